@@ -1,0 +1,38 @@
+#include "engine/host/headless_host.h"
+
+#include <utility>
+
+namespace host {
+
+bool HeadlessHost::StartTick(u32 periodMs, std::function<void()> tick) {
+    if (m_failTick || periodMs == 0) return false;
+    m_tickPeriod = periodMs;
+    m_tick = std::move(tick);
+    m_nextTick = m_now + static_cast<u64>(periodMs) * 1000;
+    return true;
+}
+
+void HeadlessHost::StopTick() {
+    m_tickPeriod = 0;
+    m_tick = nullptr;
+}
+
+void HeadlessHost::Advance(u64 micros) {
+    const u64 end = m_now + micros;
+    while (m_tickPeriod != 0 && m_nextTick <= end) {
+        m_now = m_nextTick;
+        m_nextTick += static_cast<u64>(m_tickPeriod) * 1000;
+        if (m_tick) m_tick();
+    }
+    m_now = end;
+}
+
+void HeadlessHost::PumpEvents(EventHandler& handler) {
+    const auto activations = std::exchange(m_pendingActivations, {});
+    for (bool active : activations) handler.OnActivate(active);
+    const auto ends = std::exchange(m_pendingCdEnds, {});
+    for (u32 token : ends) handler.OnCdTrackEnd(token);
+    if (std::exchange(m_pendingClose, false)) handler.OnClose();
+}
+
+}  // namespace host

@@ -1,0 +1,5 @@
+#pragma once
+// Replay recording and playback.
+#include "engine/base/types.h"
+
+class CReplayRecorder {};

@@ -1,0 +1,5 @@
+#pragma once
+// Lives, misses and continues.
+#include "engine/base/types.h"
+
+class CLifeCounter {};

@@ -1,0 +1,5 @@
+#pragma once
+// The score keeper.
+#include "engine/base/types.h"
+
+class CScoreKeeper {};

@@ -1,0 +1,5 @@
+#pragma once
+// The colour-band backdrop.
+#include "engine/base/types.h"
+
+class CColorBands {};
