@@ -1,0 +1,3 @@
+#pragma once
+// The software synthesizer that stands in for a MIDI port.
+class CSynth {};
