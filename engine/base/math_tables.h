@@ -11,6 +11,8 @@ extern u16 theAtanTable[65536];
 
 // Fills and checks the four tables; false when the check sum does not match.
 bool BuildMathTables();
+// The check sum over the current tables (BuildMathTables compares it).
+u32 MathTableCheckSum();
 u32 AngleOf(i32 y, i32 x);
 i32 InverseLength(i32 x, i32 y);
 i32 SinTenths(i32 angle);
