@@ -43,18 +43,20 @@ void BM_Unpack4MiB(benchmark::State& state) {
 }
 BENCHMARK(BM_Unpack4MiB)->Unit(benchmark::kMillisecond);
 
+// state.range(0): the average run length of the picture.
 void BM_DecodeFullScreenRle(benchmark::State& state) {
+    const int run = static_cast<int>(state.range(0));
     std::vector<u8> frame(640 * 480);
     for (int y = 0; y < 480; ++y)
         for (int x = 0; x < 640; ++x)
-            frame[static_cast<std::size_t>(y) * 640 + x] = static_cast<u8>(1 + ((x / 3) ^ (y / 2)) % 24);
+            frame[static_cast<std::size_t>(y) * 640 + x] = static_cast<u8>(1 + ((x / run) ^ (y / 2)) % 24);
     const std::vector<u8> src = EncodeScreenRle(frame.data());
     std::vector<u8> dst(640 * 480);
     for (auto _ : state)
         benchmark::DoNotOptimize(DecodeScreenRle(src.data(), static_cast<i32>(src.size()), dst.data(), 640));
     state.counters["source_bytes"] = static_cast<double>(src.size());
 }
-BENCHMARK(BM_DecodeFullScreenRle)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DecodeFullScreenRle)->Arg(3)->Arg(16)->Arg(64)->Unit(benchmark::kMicrosecond);
 
 void BM_BuildMathTables(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(BuildMathTables());

@@ -7,81 +7,86 @@ constexpr i64 kWidth = 640;
 constexpr i64 kHeight = 480;
 }  // namespace
 
+// The frame is complete once the written position reaches the last row's end;
+// since x stays below 640 between codes, that is the moment the row count
+// reaches 480.
 i32 DecodeScreenRle(const u8* source, i32 sourceLength, u8* destination, i32 pitch) {
     if (source == nullptr || destination == nullptr || pitch < kWidth || sourceLength < 24) return 0;
     const u8* table = source;
     const i64 limit = (kHeight - 1) * pitch + kWidth;
+    const i64 end = sourceLength;
     i64 pos = 24;
     i64 x = 0;
-    i64 r = 0;
+    i64 row = 0;
+    u8* line = destination;
     for (;;) {
-        if (pos >= sourceLength) return 0;
+        if (pos >= end) return 0;
         const u32 b0 = source[pos];
         const u32 c = b0 & 31;
-        const auto need = [&](i64 bytes) { return pos + bytes <= sourceLength; };
         bool run = false;
-        u8 colour = 0;
-        i64 value = 0;
+        u32 colour = 0;
+        i64 count;
         if (c < 8) {
             if (b0 & 0x80) {
-                if (!need(2)) return 0;
-                const u32 w = b0 | (static_cast<u32>(source[pos + 1]) << 8);
-                value = (w & 7) | (((w >> 5) & 3) << 3) | ((w >> 8) << 5);
+                if (pos + 2 > end) return 0;
+                count = ((b0 & 7) | ((b0 >> 2) & 0x18) | (static_cast<u32>(source[pos + 1]) << 5)) + 1;
                 pos += 2;
             } else {
-                value = (b0 & 7) | (((b0 >> 5) & 3) << 3);
+                count = ((b0 & 7) | ((b0 >> 2) & 0x18)) + 1;
                 pos += 1;
             }
         } else if (c < 31) {
             run = true;
             colour = table[c - 8];
             if (b0 & 0x80) {
-                if (!need(2)) return 0;
-                value = ((b0 >> 5) & 3) | (static_cast<u32>(source[pos + 1]) << 2);
+                if (pos + 2 > end) return 0;
+                count = (((b0 >> 5) & 3) | (static_cast<u32>(source[pos + 1]) << 2)) + 1;
                 pos += 2;
             } else {
-                value = (b0 >> 5) & 3;
+                count = ((b0 >> 5) & 3) + 1;
                 pos += 1;
             }
         } else {
-            if (!need(4)) return 0;
-            u32 w = 0;
-            std::memcpy(&w, source + pos, 4);  // little-endian host
+            if (pos + 4 > end) return 0;
+            const u32 w = b0 | (static_cast<u32>(source[pos + 1]) << 8) | (static_cast<u32>(source[pos + 2]) << 16) |
+                          (static_cast<u32>(source[pos + 3]) << 24);
             const u32 e = (w >> 5) & 31;
             if (e >= 8) {
                 run = true;
                 colour = table[e - 8];
-                value = w >> 10;
+                count = static_cast<i64>(w >> 10) + 1;
             } else {
-                value = static_cast<i64>((w >> 5) & 7) | (static_cast<i64>(w >> 10) << 3);
+                count = (static_cast<i64>((w >> 5) & 7) | (static_cast<i64>(w >> 10) << 3)) + 1;
             }
             pos += 4;
         }
-        i64 count = value + 1;
         if (run && colour != 0) {
-            while (count > 0 && x + r < limit) {
+            while (count > 0 && row < kHeight) {
                 const i64 piece = count < kWidth - x ? count : kWidth - x;
-                u8* out = destination + r + x;
+                u8* out = line + x;
                 if (piece <= 8) {
-                    for (i64 k = 0; k < piece; ++k) out[k] = colour;
+                    for (i64 k = 0; k < piece; ++k) out[k] = static_cast<u8>(colour);
                 } else {
-                    std::memset(out, colour, static_cast<std::size_t>(piece));
+                    std::memset(out, static_cast<int>(colour), static_cast<std::size_t>(piece));
                 }
                 x += piece;
                 count -= piece;
                 if (x == kWidth) {
                     x = 0;
-                    r += pitch;
+                    ++row;
+                    line += pitch;
                 }
             }
         } else {
             x += count;
             if (x >= kWidth) {
-                r += (x / kWidth) * pitch;
-                x %= kWidth;
+                const i64 rows = x / kWidth;
+                x -= rows * kWidth;
+                row += rows;
+                if (row < kHeight) line += rows * pitch;
             }
         }
         if (pos >= limit) return 0;
-        if (x + r >= limit) return static_cast<i32>(pos);
+        if (row >= kHeight) return static_cast<i32>(pos);
     }
 }
