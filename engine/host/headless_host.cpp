@@ -12,9 +12,25 @@ bool HeadlessHost::StartTick(u32 periodMs, std::function<void()> tick) {
     return true;
 }
 
-void HeadlessHost::StopTick() {
+bool HeadlessHost::StopTick() {
+    if (m_failStopTick) return false;
     m_tickPeriod = 0;
     m_tick = nullptr;
+    return true;
+}
+
+bool HeadlessHost::OpenWindow(const std::string& title) {
+    if (m_failWindow) return false;
+    m_title = title;
+    m_windowOpen = true;
+    return true;
+}
+
+void HeadlessHost::Spin() {
+    if (m_tickPeriod != 0 && m_nextTick > m_now)
+        Advance(m_nextTick - m_now);
+    else
+        Advance(1000);
 }
 
 void HeadlessHost::Advance(u64 micros) {
@@ -32,7 +48,8 @@ void HeadlessHost::PumpEvents(EventHandler& handler) {
     for (bool active : activations) handler.OnActivate(active);
     const auto ends = std::exchange(m_pendingCdEnds, {});
     for (u32 token : ends) handler.OnCdTrackEnd(token);
-    if (std::exchange(m_pendingClose, false)) handler.OnClose();
+    const bool signalled = TakeCloseSignal();
+    if (std::exchange(m_pendingClose, false) || signalled) handler.OnClose();
 }
 
 }  // namespace host

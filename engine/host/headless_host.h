@@ -1,7 +1,9 @@
 #pragma once
 // The host without a window or sound device. Its clock is virtual: sleeping
 // advances it at once, and the periodic tick runs on the calling thread for
-// every period the clock passes. Message boxes are recorded.
+// every period the clock passes, so a frame wait returns at once in real
+// time and moves the clock by the frame's length. Message boxes are recorded
+// (ReportError has already written their text to standard error).
 #include <functional>
 #include <string>
 #include <vector>
@@ -16,15 +18,18 @@ namespace host {
 class HeadlessHost : public Host {
 public:
     const char* Name() const override { return "headless"; }
+    bool OpenWindow(const std::string& title) override;
     Video& GetVideo() override { return m_video; }
     Input& GetInput() override { return m_input; }
     Audio& GetAudio() override { return m_audio; }
 
     u64 NowMicros() override { return m_now; }
     void SleepMicros(u64 micros) override { Advance(micros); }
+    // Moves the clock to the next tick (1 ms on when no tick runs).
+    void Spin() override;
     u32 MinTickPeriod() const override { return m_minTickPeriod; }
     bool StartTick(u32 periodMs, std::function<void()> tick) override;
-    void StopTick() override;
+    bool StopTick() override;
 
     void PumpEvents(EventHandler& handler) override;
     void PostCdTrackEnd(u32 token) override { m_pendingCdEnds.push_back(token); }
@@ -39,7 +44,11 @@ public:
     HeadlessAudio m_audio;
     u64 m_now = 0;
     u32 m_minTickPeriod = 1;
-    bool m_failTick = false;  // tests: make StartTick fail
+    bool m_failTick = false;      // tests: make StartTick fail
+    bool m_failStopTick = false;  // tests: make StopTick fail (the tick keeps running)
+    bool m_failWindow = false;    // tests: make OpenWindow fail
+    bool m_windowOpen = false;
+    std::string m_title;
     u32 m_tickPeriod = 0;     // ms; 0 while stopped
     u64 m_nextTick = 0;
     std::function<void()> m_tick;

@@ -87,36 +87,64 @@ public:
     virtual ~Host() = default;
     virtual const char* Name() const = 0;
 
+    // Shows the program's one window (640x480 client area, not resizable)
+    // with this title. False when no window can be made.
+    virtual bool OpenWindow(const std::string& title) = 0;
+
     virtual Video& GetVideo() = 0;
     virtual Input& GetInput() = 0;
     virtual Audio& GetAudio() = 0;
 
-    // Milliseconds since some start point (free-running).
+    // Microseconds since some start point (free-running).
     virtual u64 NowMicros() = 0;
     virtual void SleepMicros(u64 micros) = 0;
-    // The shortest tick period the timer can give, in milliseconds.
+    // One step of a busy wait for the next tick: gives the processor away
+    // briefly (the headless host moves its clock on to the next tick).
+    virtual void Spin() = 0;
+    // The shortest tick period the timer can give, in milliseconds; 0 when
+    // the host has no timer at all.
     virtual u32 MinTickPeriod() const = 0;
     // Calls tick every periodMs milliseconds on a thread of its own, waiting
     // on absolute deadlines so ticks do not drift. StopTick joins that
-    // thread: no tick runs after it returns.
+    // thread: no tick runs after it returns. StopTick is true when no tick
+    // runs any more.
     virtual bool StartTick(u32 periodMs, std::function<void()> tick) = 0;
-    virtual void StopTick() = 0;
+    virtual bool StopTick() = 0;
 
     // Delivers pending window events to the handler (main thread).
     virtual void PumpEvents(EventHandler& handler) = 0;
     // Queues the end of a CD track; safe from any thread.
     virtual void PostCdTrackEnd(u32 token) = 0;
-    // A modal message box with an exclamation icon.
+    // A modal message box with an exclamation icon. The text does not go to
+    // standard error here; ReportError writes it there.
     virtual void ShowMessage(const std::string& text) = 0;
+    // Hidden: the mouse is read as relative movement and kept in the window.
     virtual void ShowCursor(bool visible) = 0;
 };
 
 // The host in use. Until one is installed a headless host is made.
 Host& GetHost();
-// Installs a host (null: back to a fresh headless host on next use).
+// Installs a host (null: back to a fresh headless host on next use). The
+// previous host is destroyed here; the holder itself lives until the process
+// ends, so GetHost stays safe from destructors of static objects.
 void SetHost(std::unique_ptr<Host> host);
 // Makes the host the program runs on: the SDL host, or the headless host when
-// the environment variable KOLVAREN_HOST is "headless".
+// the environment variable KOLVAREN_HOST is "headless". Null when the SDL host
+// cannot start (the reason went to standard error).
 std::unique_ptr<Host> MakeDefaultHost();
+
+// SIGINT and SIGTERM become a close request that the host's event pump
+// delivers as EventHandler::OnClose. Only the program installs this.
+void InstallCloseSignals();
+// True once for every close signal that arrived since the last call.
+bool TakeCloseSignal();
+
+// The real path of the running executable (argv0 when it cannot be found).
+std::string ExecutablePath(const char* argv0);
+// The current folder, absolute.
+std::string CurrentFolder();
+// A decimal count from the environment variable name; 0 when unset or not a
+// number.
+u64 EnvironmentCount(const char* name);
 
 }  // namespace host

@@ -1,10 +1,194 @@
 #include "engine/host/sdl_host.h"
 
-#include "engine/host/headless_host.h"
+#include <SDL.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+#include <thread>
+
+#include "engine/host/sdl_audio.h"
+#include "engine/host/sdl_input.h"
+#include "engine/host/sdl_video.h"
 
 namespace host {
 
-// The SDL host is not built yet; the program runs headless meanwhile.
-std::unique_ptr<Host> MakeSdlHost() { return std::make_unique<HeadlessHost>(); }
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+// Runs a callback every period on a thread of its own. Deadlines are
+// absolute (start + n x period), so a late wake-up does not push the later
+// ticks back.
+class TickThread {
+public:
+    ~TickThread() { Stop(); }
+
+    bool Start(u32 periodMs, std::function<void()> tick) {
+        Stop();
+        if (periodMs == 0 || !tick) return false;
+        m_stopping = false;
+        m_tick = std::move(tick);
+        const auto period = std::chrono::milliseconds(periodMs);
+        try {
+            m_thread = std::thread([this, period] { Run(period); });
+        } catch (const std::system_error&) {
+            m_tick = nullptr;
+            return false;
+        }
+        return true;
+    }
+
+    void Stop() {
+        if (!m_thread.joinable()) return;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stopping = true;
+        }
+        m_wake.notify_all();
+        m_thread.join();
+        m_tick = nullptr;
+    }
+
+private:
+    void Run(std::chrono::milliseconds period) {
+        auto deadline = SteadyClock::now() + period;
+        std::unique_lock<std::mutex> lock(m_mutex);
+        for (;;) {
+            if (m_wake.wait_until(lock, deadline, [this] { return m_stopping; })) return;
+            lock.unlock();
+            m_tick();
+            lock.lock();
+            deadline += period;
+        }
+    }
+
+    std::thread m_thread;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_stopping = false;
+    std::function<void()> m_tick;
+};
+
+class SdlHost : public Host {
+public:
+    SdlHost(SDL_Window* window, u32 cdEndEvent)
+        : m_window(window), m_cdEndEvent(cdEndEvent), m_video(window), m_start(SteadyClock::now()) {}
+
+    ~SdlHost() override {
+        m_ticks.Stop();
+        m_audio.Close();
+        m_video.Close();
+        SDL_SetRelativeMouseMode(SDL_FALSE);
+        SDL_DestroyWindow(m_window);
+        SDL_Quit();
+    }
+
+    const char* Name() const override { return "sdl"; }
+
+    bool OpenWindow(const std::string& title) override {
+        SDL_SetWindowTitle(m_window, title.c_str());
+        SDL_ShowWindow(m_window);
+        SDL_RaiseWindow(m_window);
+        return true;
+    }
+
+    Video& GetVideo() override { return m_video; }
+    Input& GetInput() override { return m_input; }
+    Audio& GetAudio() override { return m_audio; }
+
+    u64 NowMicros() override {
+        return static_cast<u64>(
+            std::chrono::duration_cast<std::chrono::microseconds>(SteadyClock::now() - m_start).count());
+    }
+    void SleepMicros(u64 micros) override { std::this_thread::sleep_for(std::chrono::microseconds(micros)); }
+    void Spin() override { std::this_thread::yield(); }
+    u32 MinTickPeriod() const override { return 1; }
+    bool StartTick(u32 periodMs, std::function<void()> tick) override {
+        return m_ticks.Start(periodMs, std::move(tick));
+    }
+    bool StopTick() override {
+        m_ticks.Stop();
+        return true;
+    }
+
+    void PumpEvents(EventHandler& handler) override {
+        SDL_Event event;
+        while (SDL_PollEvent(&event) != 0) {
+            m_video.HandleEvent(event);
+            m_input.HandleEvent(event);
+            if (event.type == SDL_QUIT) {
+                handler.OnClose();
+            } else if (event.type == SDL_WINDOWEVENT) {
+                switch (event.window.event) {
+                case SDL_WINDOWEVENT_CLOSE:
+                    handler.OnClose();
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    handler.OnActivate(true);
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    handler.OnActivate(false);
+                    break;
+                default:
+                    break;
+                }
+            } else if (m_cdEndEvent != 0 && event.type == m_cdEndEvent) {
+                handler.OnCdTrackEnd(static_cast<u32>(event.user.code));
+            }
+        }
+        while (TakeCloseSignal()) handler.OnClose();
+    }
+
+    void PostCdTrackEnd(u32 token) override {
+        if (m_cdEndEvent == 0) return;
+        SDL_Event event{};
+        event.type = m_cdEndEvent;
+        event.user.code = static_cast<Sint32>(token);
+        SDL_PushEvent(&event);
+    }
+
+    void ShowMessage(const std::string& text) override {
+        const char* title = SDL_GetWindowTitle(m_window);
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, title != nullptr ? title : "", text.c_str(), m_window);
+    }
+
+    void ShowCursor(bool visible) override {
+        SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+        SDL_SetRelativeMouseMode(visible ? SDL_FALSE : SDL_TRUE);
+    }
+
+private:
+    SDL_Window* m_window;
+    u32 m_cdEndEvent;
+    SdlVideo m_video;
+    SdlInput m_input;
+    SdlAudio m_audio;
+    SteadyClock::time_point m_start;
+    TickThread m_ticks;
+};
+
+}  // namespace
+
+std::unique_ptr<Host> MakeSdlHost() {
+    // Close signals are the program's own (InstallCloseSignals).
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        std::fprintf(stderr, "SDL could not start: %s\n", SDL_GetError());
+        return nullptr;
+    }
+    // Audio and joysticks are optional: their parts report their absence.
+    SDL_InitSubSystem(SDL_INIT_AUDIO);
+    SDL_InitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER);
+    SDL_Window* window = SDL_CreateWindow("", 0, 0, kScreenWidth, kScreenHeight, SDL_WINDOW_HIDDEN);
+    if (window == nullptr) {
+        std::fprintf(stderr, "SDL could not make the window: %s\n", SDL_GetError());
+        SDL_Quit();
+        return nullptr;
+    }
+    const Uint32 cdEnd = SDL_RegisterEvents(1);
+    return std::make_unique<SdlHost>(window, cdEnd == static_cast<Uint32>(-1) ? 0u : cdEnd);
+}
 
 }  // namespace host

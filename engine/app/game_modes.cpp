@@ -1,0 +1,5 @@
+#include "engine/app/main_frame.h"
+
+// The game's modes join the table here as they are written; a number left
+// empty ends the program through the fatal mode.
+void CMainFrame::InstallGameModes() {}

@@ -1,0 +1,86 @@
+#pragma once
+// The program's one window: its start-up and shut-down, the handlers of its
+// events, the mode driver and the frame wait.
+#include <array>
+#include <deque>
+#include <functional>
+
+#include "engine/app/app_flags.h"
+#include "engine/app/frame_devices.h"
+#include "engine/base/types.h"
+#include "engine/host/host.h"
+
+class CMainFrame;
+
+// The three handlers of a game mode. A mode without Enter is treated as
+// the fatal mode.
+struct ModeHandlers {
+    std::function<bool(CMainFrame&)> enter;
+    std::function<bool(CMainFrame&)> step;
+    std::function<void(CMainFrame&)> leave;
+};
+
+class CMainFrame : public host::EventHandler {
+public:
+    // devices: null for the program's own (WorldDevices()).
+    explicit CMainFrame(CFrameDevices* devices = nullptr);
+    ~CMainFrame() override = default;
+    CMainFrame(const CMainFrame&) = delete;
+    CMainFrame& operator=(const CMainFrame&) = delete;
+
+    // Shows the window with this title through the host.
+    bool CreateMainWindow(const std::string& title);
+    // Opens everything in order; 0 after a fatal failure (one message shown,
+    // no later step run), 1 with mode 1 set and the mode driver posted.
+    int StartUp();
+    void LoadEnvironment();
+    i32 GetEnvironmentValue(const char* key, i32 defaultValue) const;
+
+    // Handlers.
+    void OnClose() override;
+    void OnDestroy();
+    void OnActivate(bool active) override;
+    void OnCdTrackEnd(u32 token) override { OnMciNotify(kMciNotifySuccessful, token); }
+    void OnMciNotify(u32 wParam, u32 lParam);
+    i32 OnRunModes(u32 wParam, u32 lParam);
+
+    // Blocks until the next logic frame is due, pumping the window's events
+    // and freezing while the window is inactive.
+    void WaitFrame();
+    void PresentFrame();
+    bool RestoreSurfaces();
+
+    // The window's own message queue: posted messages run in order from
+    // the application's loop.
+    void PostMessage(u32 message);
+    // Runs the oldest posted message; false when none was waiting.
+    bool DispatchPosted();
+    // Destroys the window once: runs OnDestroy.
+    void DestroyWindow();
+    bool IsDestroyed() const { return m_destroyed; }
+
+    void SetModeHandlers(i32 mode, ModeHandlers handlers);
+    // The game's own modes; installed by the constructor.
+    void InstallGameModes();
+
+    // After this many due frames the frame wait raises a close request
+    // (0: never). For runs without a display.
+    void SetFrameLimit(u64 frames) { m_frameLimit = frames; }
+    u64 FramesWaited() const { return m_framesWaited; }
+
+    char m_environment[kEnvironmentBytes] = {};
+    i32 m_mode = 0;
+    i32 m_activeState = 0;  // 0 active, 1 inactive (frozen), 2 re-activated
+    i32 m_playSpeed = 0;
+
+private:
+    void RunMode();
+
+    CFrameDevices& m_devices;
+    std::array<ModeHandlers, 256> m_modes{};
+    std::deque<u32> m_posted;
+    bool m_windowCreated = false;
+    bool m_destroyed = false;
+    u64 m_frameLimit = 0;
+    u64 m_framesWaited = 0;
+};
