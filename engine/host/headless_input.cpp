@@ -28,4 +28,14 @@ bool HeadlessInput::ReadJoystick(i32* x, i32* y, u8* buttons16) {
     return true;
 }
 
+void HeadlessInput::ReleaseAll() {
+    m_keys.fill(0);
+    m_mouseDx = 0;
+    m_mouseDy = 0;
+    m_mouseButtons.fill(0);
+    m_joyX = 0;
+    m_joyY = 0;
+    m_joyButtons.fill(0);
+}
+
 }  // namespace host

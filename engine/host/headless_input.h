@@ -14,6 +14,17 @@ public:
     bool JoystickPresent() override { return m_joystickPresent; }
     bool ReadJoystick(i32* x, i32* y, u8* buttons16) override;
 
+    // Script helpers: a key by its scan code, movement added to the sum, a
+    // mouse or joystick button by number, and everything released.
+    void SetKey(u8 scanCode, bool down) { m_keys[scanCode] = down ? 0x80 : 0; }
+    void MoveMouse(i32 dx, i32 dy) {
+        m_mouseDx += dx;
+        m_mouseDy += dy;
+    }
+    void SetMouseButton(int n, bool down) { m_mouseButtons.at(n) = down ? 0x80 : 0; }
+    void SetJoyButton(int n, bool down) { m_joyButtons.at(n) = down ? 0x80 : 0; }
+    void ReleaseAll();
+
     bool m_lost = false;
     std::array<u8, 256> m_keys{};
     i32 m_mouseDx = 0;  // summed movement, cleared by each read

@@ -1,21 +1,52 @@
 #pragma once
-// Keyboard, relative mouse and the first joystick through SDL.
+// Keyboard, relative mouse and the first joystick through SDL. The host's
+// event pump hands every event to HandleEvent; the reads return the state
+// those events built, so a key held across reads stays down and a repeat
+// does nothing. Without the focus every read reports the device as lost and
+// all state is dropped.
 #include <SDL.h>
+
+#include <array>
 
 #include "engine/host/host.h"
 
 namespace host {
 
+// The game's scan code for an SDL scancode (0: a key the game does not know).
+u8 GameScanCode(SDL_Scancode code);
+
 class SdlInput : public Input {
 public:
-    SdlInput() = default;
-    ~SdlInput() override = default;
+    // Starts SDL's joystick service and takes the first attached joystick.
+    SdlInput();
+    ~SdlInput() override;
+    SdlInput(const SdlInput&) = delete;
+    SdlInput& operator=(const SdlInput&) = delete;
+
     bool ReadKeyboard(u8* state256) override;
     bool ReadMouse(i32* dx, i32* dy, u8* buttons4) override;
-    bool JoystickPresent() override { return false; }
+    bool JoystickPresent() override { return m_joystick != nullptr; }
     bool ReadJoystick(i32* x, i32* y, u8* buttons16) override;
-    // Events the host passes on (focus, devices added and removed).
+    // Events the host passes on (keys, mouse, focus, joysticks added and removed).
     void HandleEvent(const SDL_Event& event);
+
+    bool HasFocus() const { return m_focused; }
+
+private:
+    void DropState();
+    void OpenFirstJoystick();
+    void CloseJoystick();
+    void EnsureRelativeMouse();
+
+    bool m_joystickService = false;
+    bool m_focused = true;
+    bool m_relativeMouse = false;
+    std::array<u8, 256> m_keys{};
+    i32 m_mouseDx = 0;  // summed since the last read
+    i32 m_mouseDy = 0;
+    std::array<u8, 4> m_mouseButtons{};
+    SDL_Joystick* m_joystick = nullptr;
+    SDL_JoystickID m_joystickId = -1;
 };
 
 }  // namespace host

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/base/error_box.h"
+#include "engine/base/math_tables.h"
 #include "engine/base/wrap.h"
 #include "engine/host/host.h"
 
@@ -160,7 +161,6 @@ void CInputDevice::SetCursor(i32 x, i32 y) {
 void CInputDevice::SetLocked(bool on) { m_locked = on ? 1 : 0; }
 
 InputSample CInputDevice::ReadDevices(const POINT* anchor) {
-    (void)anchor;  // steering circle follows with the math tables
     InputSample s;
 
     // A lost device reads as all keys and buttons up and no movement; the
@@ -215,6 +215,19 @@ InputSample CInputDevice::ReadDevices(const POINT* anchor) {
         s.dx = Shl(mouseX, m_mode.mouseShift);
         s.dy = Shl(mouseY, m_mode.mouseShift);
     }
+    if (m_mode.radius != 0 && anchor != nullptr) {
+        const i32 rx = WrapSub(WrapAdd(m_cursorX, s.dx), anchor->x);
+        const i32 ry = WrapSub(WrapAdd(m_cursorY, s.dy), anchor->y);
+        const i64 distance2 = i64{rx} * rx + i64{ry} * ry;
+        const i64 radius = m_mode.radius;
+        if (distance2 > radius * radius) {
+            const i32 k = InverseLength(rx, ry);
+            const i32 r = m_mode.radius;
+            s.dx = WrapAdd(WrapSub(Sar(WrapMul(WrapMul(r, k), rx), 12), m_cursorX), anchor->x);
+            s.dy = WrapAdd(WrapSub(Sar(WrapMul(WrapMul(r, k), ry), 12), m_cursorY), anchor->y);
+        }
+    }
+
     if (m_mode.keyMove) {
         i32 jx = joyX;
         i32 jy = joyY;
