@@ -37,6 +37,21 @@ bool EntryRange(u16 id, u32& start, u32& end) {
     return start <= end && end <= theResourceSize;
 }
 
+// The XOR of n bytes, eight at a time.
+u8 XorOfBytes(const u8* data, i32 n) {
+    u64 wide = 0;
+    i32 i = 0;
+    for (; i + 8 <= n; i += 8) {
+        u64 word = 0;
+        std::memcpy(&word, data + i, 8);
+        wide ^= word;
+    }
+    u8 check = 0;
+    for (int shift = 0; shift < 64; shift += 8) check ^= static_cast<u8>(wide >> shift);
+    for (; i < n; ++i) check ^= data[i];
+    return check;
+}
+
 }  // namespace
 
 bool CResourceRom::Load() {
@@ -59,9 +74,7 @@ bool CResourceRom::Load() {
     if (!file.Read(buffer.m_data, static_cast<i32>(packed))) return false;
     if (UnpackInPlace(buffer.m_data, unpacked, static_cast<i32>(packed)) == 0) return false;
 
-    u8 check = 0;
-    for (i32 i = 0; i < unpacked; ++i) check ^= buffer.m_data[i];
-    if (check != 0) return false;
+    if (XorOfBytes(buffer.m_data, unpacked) != 0) return false;
 
     u8* block = new (std::nothrow) u8[static_cast<std::size_t>(unpacked)];
     if (block == nullptr) return false;
