@@ -26,25 +26,35 @@ i32 CMixer::LeftGain(i32 pan) { return Attenuation(std::clamp(pan, kPanLeft, kPa
 i32 CMixer::RightGain(i32 pan) { return Attenuation(-std::clamp(pan, kPanLeft, kPanRight)); }
 
 void CMixer::MixVoice(Voice& voice, i32* accumulator, int frames) {
-    const std::vector<i16>& samples = *voice.samples;
-    const u64 count = samples.size();
-    for (int f = 0; f < frames; ++f) {
-        const u64 index = voice.position >> 32;
-        if (index >= count) {
-            voice.playing = false;
-            voice.position = 0;
-            return;
-        }
-        // Linear interpolation towards the next sample; past the last one the
-        // buffer is silent, so a sound fades out over its final step.
-        const i64 s0 = samples[index];
-        const i64 s1 = index + 1 < count ? samples[index + 1] : 0;
-        const i64 fraction = static_cast<i64>((voice.position >> 16) & 0xFFFFu);
-        const i64 value = s0 + (((s1 - s0) * fraction) >> 16);
-        accumulator[2 * f] += static_cast<i32>((value * voice.leftGain + 0x8000) >> 16);
-        accumulator[2 * f + 1] += static_cast<i32>((value * voice.rightGain + 0x8000) >> 16);
-        voice.position += voice.step;
+    // The buffer ends in one extra silent sample, so the last sample
+    // interpolates towards silence and a sound fades out over its final step.
+    const i16* samples = voice.samples->data();
+    const u64 end = static_cast<u64>(voice.samples->size() - 1) << 32;
+    u64 position = voice.position;
+    const u64 step = voice.step;
+    const i32 left = voice.leftGain;
+    const i32 right = voice.rightGain;
+    // Frames left before the position reaches the end (step is never 0).
+    const u64 framesLeft = position >= end ? 0 : (end - position + step - 1) / step;
+    const int count = framesLeft < static_cast<u64>(frames) ? static_cast<int>(framesLeft) : frames;
+    i32* out = accumulator;
+    for (int f = 0; f < count; ++f, out += 2) {
+        // Linear interpolation with a 15-bit fraction, all in 32 bits.
+        const u64 index = position >> 32;
+        const i32 s0 = samples[index];
+        const i32 s1 = samples[index + 1];
+        const i32 fraction = static_cast<i32>((position >> 17) & 0x7FFFu);
+        const i32 value = s0 + (((s1 - s0) * fraction) >> 15);
+        out[0] += (value * left + 0x8000) >> 16;
+        out[1] += (value * right + 0x8000) >> 16;
+        position += step;
     }
+    if (count < frames) {
+        voice.playing = false;
+        voice.position = 0;
+        return;
+    }
+    voice.position = position;
 }
 
 void CMixer::Mix(i16* stereo, int frames) {
@@ -73,6 +83,7 @@ void CMixer::SetMusicStream(MusicStream* stream) {
 
 bool CMixer::CreateBuffer(int voice, std::vector<i16> samples) {
     if (!Valid(voice) || samples.empty()) return false;
+    samples.push_back(0);
     auto buffer = std::make_shared<const std::vector<i16>>(std::move(samples));
     std::shared_ptr<const std::vector<i16>> old;
     {
@@ -150,6 +161,17 @@ void CMixer::Play(int voice) {
     std::lock_guard<std::mutex> lock(m_voiceLock);
     Voice& v = m_voices[voice];
     if (v.samples) v.playing = true;
+}
+
+void CMixer::PlayOrRestart(int voice) {
+    if (!Valid(voice)) return;
+    std::lock_guard<std::mutex> lock(m_voiceLock);
+    Voice& v = m_voices[voice];
+    if (!v.samples) return;
+    if (v.playing)
+        v.position = 0;
+    else
+        v.playing = true;
 }
 
 void CMixer::Stop(int voice) {

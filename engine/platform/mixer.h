@@ -65,6 +65,9 @@ public:
     void SetCurrentPosition(int voice, u32 sample);
     // Starts the voice once from where it stands (no looping).
     void Play(int voice);
+    // In one step: a playing voice goes back to its start, a stopped one
+    // starts from where it stands.
+    void PlayOrRestart(int voice);
     void Stop(int voice);
 
     // The gains (16.16) a pan gives the left and right channels.
@@ -75,7 +78,7 @@ private:
     struct Voice {
         std::shared_ptr<const std::vector<i16>> samples;
         u64 position = 0;  // 32.32 fixed point, in samples
-        u64 step = 0;      // per output frame, 32.32
+        u64 step = (static_cast<u64>(kSampleRate) << 32) / kOutputRate;  // per output frame, 32.32
         u32 frequency = kSampleRate;
         i32 pan = 0;
         i32 leftGain = kUnityGain;

@@ -34,7 +34,8 @@ inline constexpr const char* kTextNoLock = "Could not Lock DSBuffer!";
 class CSoundPlayer {
 public:
     CSoundPlayer();
-    // Releases nothing: Shutdown does, before the audio host goes away.
+    // Shutdown normally runs first; a player still open shuts down here so
+    // the audio device never pulls from a freed mixer.
     virtual ~CSoundPlayer();
     CSoundPlayer(const CSoundPlayer&) = delete;
     CSoundPlayer& operator=(const CSoundPlayer&) = delete;
@@ -90,7 +91,6 @@ private:
 
     std::unique_ptr<CMixer> m_directSound;
     host::Audio* m_device = nullptr;
-    bool m_slots[kSoundSlots] = {};
     u8 m_stereo = 1;
     u8 m_enabled = 1;
     u8 m_slot2Toggle = 1;
