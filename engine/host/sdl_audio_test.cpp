@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include <unistd.h>
+
 #include "engine/platform/mixer.h"
 #include "engine/platform/sound_player.h"
 
@@ -36,6 +38,8 @@ std::vector<i16> ReadSamples(const std::filesystem::path& path) {
 // through the sound player must reach it, panned to the right.
 TEST(SdlAudio, PlayedSampleReachesTheDiskDevice) {
     if (!HasDriver("disk")) GTEST_SKIP() << "SDL has no disk audio driver";
+    if (SDL_WasInit(SDL_INIT_AUDIO) != 0 && std::string(SDL_GetCurrentAudioDriver()) != "disk")
+        GTEST_SKIP() << "SDL audio already runs on another driver in this process";
     const std::filesystem::path file =
         std::filesystem::temp_directory_path() / ("kolvaren-audio-" + std::to_string(::getpid()) + ".raw");
     ::setenv("SDL_AUDIODRIVER", "disk", 1);
@@ -54,6 +58,9 @@ TEST(SdlAudio, PlayedSampleReachesTheDiskDevice) {
     EXPECT_FALSE(mixer.IsPlaying(5));
     sound.Shutdown();
     EXPECT_FALSE(device.IsOpen());
+    ::unsetenv("SDL_AUDIODRIVER");
+    ::unsetenv("SDL_DISKAUDIOFILE");
+    ::unsetenv("SDL_DISKAUDIODELAY");
 
     const std::vector<i16> samples = ReadSamples(file);
     std::filesystem::remove(file);

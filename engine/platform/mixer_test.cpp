@@ -103,12 +103,18 @@ TEST(Mixer, PanAttenuatesOneSideInHundredthsOfADecibel) {
         EXPECT_NEAR(out[2], -left, 1.0);
         EXPECT_NEAR(out[3], -right, 1.0);
     }
-    // A pan of 1000 keeps 10^(-1/2) of the left channel: 3162 of 10000.
+    // A pan of 1000 keeps 10^(-1/2) of the left channel: 3162 of 10000; a
+    // pan of -1000 the same of the right.
     CMixer mixer;
     PlayAtOutputRate(mixer, 0, {10000}, 1000);
+    PlayAtOutputRate(mixer, 1, {-20000}, -1000);
     const std::vector<i16> out = Pull(mixer, 1);
-    EXPECT_EQ(out[0], 3162);
-    EXPECT_EQ(out[1], 10000);
+    EXPECT_EQ(out[0], 3162 - 20000);
+    EXPECT_EQ(out[1], 10000 - 6324);  // -20000 x 20724 / 65536, rounded
+    EXPECT_EQ(CMixer::LeftGain(1000), 20724);
+    EXPECT_EQ(CMixer::RightGain(1000), CMixer::kUnityGain);
+    EXPECT_EQ(CMixer::LeftGain(-1000), CMixer::kUnityGain);
+    EXPECT_EQ(CMixer::RightGain(-1000), 20724);
 }
 
 TEST(Mixer, PanEndsSilenceTheOtherSideAndOutOfRangePansClamp) {
