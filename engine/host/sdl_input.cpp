@@ -165,6 +165,8 @@ SdlInput::SdlInput() {
 }
 
 SdlInput::~SdlInput() {
+    // After SDL_Quit the joystick is gone already and must not be touched.
+    if (SDL_WasInit(SDL_INIT_JOYSTICK) == 0) return;
     CloseJoystick();
     if (m_joystickService) SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
 }
@@ -194,14 +196,6 @@ void SdlInput::CloseJoystick() {
     m_joystickId = -1;
 }
 
-void SdlInput::EnsureRelativeMouse() {
-    // Relative mode needs a window with the focus; it is asked for again
-    // until it takes.
-    if (m_relativeMouse || SDL_WasInit(SDL_INIT_VIDEO) == 0) return;
-    if (SDL_GetKeyboardFocus() == nullptr && SDL_GetMouseFocus() == nullptr) return;
-    m_relativeMouse = SDL_SetRelativeMouseMode(SDL_TRUE) == 0;
-}
-
 void SdlInput::HandleEvent(const SDL_Event& event) {
     switch (event.type) {
         case SDL_KEYDOWN:
@@ -227,13 +221,9 @@ void SdlInput::HandleEvent(const SDL_Event& event) {
             if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
                 m_focused = false;
                 DropState();
-                // Let go of the pointer while another program has the focus.
-                if (m_relativeMouse) SDL_SetRelativeMouseMode(SDL_FALSE);
-                m_relativeMouse = false;
             } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
                 m_focused = true;
                 DropState();
-                EnsureRelativeMouse();
             }
             break;
         case SDL_JOYDEVICEADDED:
@@ -257,7 +247,6 @@ bool SdlInput::ReadKeyboard(u8* state256) {
 
 bool SdlInput::ReadMouse(i32* dx, i32* dy, u8* buttons4) {
     if (!m_focused) return false;
-    EnsureRelativeMouse();
     *dx = m_mouseDx;
     *dy = m_mouseDy;
     m_mouseDx = 0;

@@ -2,8 +2,10 @@
 // Keyboard, relative mouse and the first joystick through SDL. The host's
 // event pump hands every event to HandleEvent; the reads return the state
 // those events built, so a key held across reads stays down and a repeat
-// does nothing. Without the focus every read reports the device as lost and
-// all state is dropped.
+// does nothing. Mouse movement is the sum of the motion events' relative
+// counts (the host puts SDL's mouse into relative mode while the cursor is
+// hidden). Without the focus every read reports the device as lost and all
+// state is dropped.
 #include <SDL.h>
 
 #include <array>
@@ -36,11 +38,9 @@ private:
     void DropState();
     void OpenFirstJoystick();
     void CloseJoystick();
-    void EnsureRelativeMouse();
 
     bool m_joystickService = false;
     bool m_focused = true;
-    bool m_relativeMouse = false;
     std::array<u8, 256> m_keys{};
     i32 m_mouseDx = 0;  // summed since the last read
     i32 m_mouseDy = 0;

@@ -1,0 +1,181 @@
+// Real keys and mouse movement, sent to the SDL window on a virtual X
+// display, arrive in the frame's input record.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/host/headless_host.h"
+#include "engine/host/host.h"
+#include "engine/host/sdl_host.h"
+#include "engine/platform/input_device.h"
+
+// SDL's X11 video opens a message-bus connection whose library keeps a
+// buffer to the end of the process; that is not ours to free.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+
+namespace {
+
+constexpr const char* kXvfb = "/usr/bin/Xvfb";
+constexpr const char* kXdotool = "/usr/bin/xdotool";
+constexpr const char* kTitle = "kolvaren-input-check";
+
+// An X server of our own for the length of one test.
+class VirtualDisplay {
+public:
+    bool Start() {
+        int fds[2];
+        if (pipe(fds) != 0) return false;
+        m_pid = fork();
+        if (m_pid < 0) return false;
+        if (m_pid == 0) {
+            close(fds[0]);
+            const int devnull = open("/dev/null", O_WRONLY);
+            if (devnull >= 0) {
+                dup2(devnull, 1);
+                dup2(devnull, 2);
+            }
+            const std::string fd = std::to_string(fds[1]);
+            execl(kXvfb, "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "800x600x24", "-nolisten", "tcp",
+                  static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        std::string number;
+        pollfd p{fds[0], POLLIN, 0};
+        while (poll(&p, 1, 5000) > 0) {
+            char c = 0;
+            if (read(fds[0], &c, 1) != 1 || c == '\n') break;
+            number += c;
+        }
+        close(fds[0]);
+        if (number.empty()) return false;
+        m_display = ":" + number;
+        return true;
+    }
+    ~VirtualDisplay() {
+        if (m_pid > 0) {
+            kill(m_pid, SIGTERM);
+            waitpid(m_pid, nullptr, 0);
+        }
+    }
+    const std::string& Name() const { return m_display; }
+
+private:
+    pid_t m_pid = -1;
+    std::string m_display;
+};
+
+class NoEvents : public host::EventHandler {
+public:
+    void OnClose() override {}
+    void OnActivate(bool active) override { m_active = active; }
+    void OnCdTrackEnd(u32) override {}
+    bool m_active = false;
+};
+
+bool Xdotool(const std::string& args) {
+    const std::string command = std::string("timeout 5 ") + kXdotool + " " + args + " >/dev/null 2>&1";
+    return std::system(command.c_str()) == 0;
+}
+
+class SdlInputOnXvfb : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (access(kXvfb, X_OK) != 0) GTEST_SKIP() << "Xvfb is not installed";
+        if (access(kXdotool, X_OK) != 0) GTEST_SKIP() << "xdotool is not installed";
+        ASSERT_TRUE(m_display.Start());
+        setenv("DISPLAY", m_display.Name().c_str(), 1);
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        auto sdl = host::MakeSdlHost();
+        ASSERT_NE(sdl, nullptr);
+        host::SetHost(std::move(sdl));
+        ASSERT_TRUE(host::GetHost().OpenWindow(kTitle));
+        host::GetHost().ShowCursor(false);
+        ASSERT_TRUE(Xdotool(std::string("search --sync --name ") + kTitle + " windowfocus --sync"));
+        ASSERT_TRUE(m_device.Create());
+        ASSERT_TRUE(m_device.InitMouse(0, 1));
+        ASSERT_TRUE(m_device.InitKeyboard());
+        ASSERT_TRUE(m_device.InitJoystick());
+        m_device.SetMode(6, 320, 240, false);
+        m_open = true;
+    }
+    void TearDown() override {
+        if (!m_open) return;
+        m_device.Shutdown();
+        host::SetHost(std::make_unique<host::HeadlessHost>());
+        unsetenv("DISPLAY");
+    }
+
+    // Runs frames (pump, poll, 10 ms apart) until the condition holds or the
+    // frames run out.
+    bool FramesUntil(const std::function<bool(const PadState&)>& done, int frames = 200) {
+        for (int i = 0; i < frames; ++i) {
+            host::GetHost().PumpEvents(m_events);
+            PadState pad;
+            m_device.Poll(&pad, nullptr, nullptr);
+            m_frames.push_back(pad);
+            if (done(pad)) return true;
+            host::GetHost().SleepMicros(10000);
+        }
+        return false;
+    }
+
+    VirtualDisplay m_display;
+    NoEvents m_events;
+    CInputDevice m_device;
+    std::vector<PadState> m_frames;
+    bool m_open = false;
+};
+
+TEST_F(SdlInputOnXvfb, KeysArriveInTheFrameRecord) {
+    // Settle: run frames until nothing is pending.
+    FramesUntil([](const PadState&) { return true; });
+
+    ASSERT_TRUE(Xdotool("keydown c"));
+    ASSERT_TRUE(FramesUntil([](const PadState& p) { return p.button1 != 0; }));
+    EXPECT_EQ(m_frames.back().pressed1, 1);
+    ASSERT_TRUE(Xdotool("keyup c"));
+    ASSERT_TRUE(FramesUntil([](const PadState& p) { return p.released1 != 0; }));
+
+    // The keyboard is sampled at the poll, so the key is held across frames.
+    ASSERT_TRUE(Xdotool("keydown Escape"));
+    ASSERT_TRUE(FramesUntil([](const PadState& p) { return p.key != 0; }));
+    EXPECT_EQ(m_frames.back().key, kKeyEscape);
+    ASSERT_TRUE(Xdotool("keyup Escape"));
+
+    ASSERT_TRUE(Xdotool("keydown Right"));
+    ASSERT_TRUE(FramesUntil([](const PadState& p) { return p.dx != 0; }));
+    EXPECT_EQ(m_frames.back().dx, 4);
+    ASSERT_TRUE(Xdotool("keyup Right"));
+}
+
+TEST_F(SdlInputOnXvfb, MouseMovementArrivesInTheFrameRecord) {
+    FramesUntil([](const PadState&) { return true; });
+    const i32 startX = m_device.m_cursorX;
+    const i32 startY = m_device.m_cursorY;
+    ASSERT_TRUE(Xdotool("mousemove_relative -- 30 -20"));
+    ASSERT_TRUE(FramesUntil([&](const PadState& p) { return p.cursorX >= startX + 30 && p.cursorY <= startY - 20; }))
+        << "cursor at " << m_device.m_cursorX << "," << m_device.m_cursorY;
+    // Nothing more arrives once the movement has been taken.
+    FramesUntil([](const PadState&) { return false; }, 20);
+    EXPECT_EQ(m_device.m_cursorX, startX + 30);
+    EXPECT_EQ(m_device.m_cursorY, startY - 20);
+
+    ASSERT_TRUE(Xdotool("mousedown 3"));
+    ASSERT_TRUE(FramesUntil([](const PadState& p) { return p.button2 != 0; }));
+    EXPECT_EQ(m_frames.back().pressed2, 1);
+    ASSERT_TRUE(Xdotool("mouseup 3"));
+}
+
+}  // namespace
