@@ -8,7 +8,7 @@
 namespace host {
 
 class HeadlessInput : public Input {
-public:
+  public:
     bool ReadKeyboard(u8* state256) override;
     bool ReadMouse(i32* dx, i32* dy, u8* buttons4) override;
     bool JoystickPresent() override { return m_joystickPresent; }

@@ -142,11 +142,16 @@ constexpr ScanTable kScanTable;
 // Mouse buttons in the game's order: 0 left, 1 right, 2 middle, 3 the first extra.
 int GameMouseButton(u8 sdlButton) {
     switch (sdlButton) {
-        case SDL_BUTTON_LEFT: return 0;
-        case SDL_BUTTON_RIGHT: return 1;
-        case SDL_BUTTON_MIDDLE: return 2;
-        case SDL_BUTTON_X1: return 3;
-        default: return -1;
+        case SDL_BUTTON_LEFT:
+            return 0;
+        case SDL_BUTTON_RIGHT:
+            return 1;
+        case SDL_BUTTON_MIDDLE:
+            return 2;
+        case SDL_BUTTON_X1:
+            return 3;
+        default:
+            return -1;
     }
 }
 
@@ -235,7 +240,8 @@ void SdlInput::HandleEvent(const SDL_Event& event) {
                 OpenFirstJoystick();
             }
             break;
-        default: break;
+        default:
+            break;
     }
 }
 

@@ -18,7 +18,7 @@ namespace host {
 u8 GameScanCode(SDL_Scancode code);
 
 class SdlInput : public Input {
-public:
+  public:
     // Starts SDL's joystick service and takes the first attached joystick.
     SdlInput();
     ~SdlInput() override;
@@ -34,7 +34,7 @@ public:
 
     bool HasFocus() const { return m_focused; }
 
-private:
+  private:
     void DropState();
     void OpenFirstJoystick();
     void CloseJoystick();

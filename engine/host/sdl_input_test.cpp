@@ -47,18 +47,28 @@ TEST(SdlInput, GameKeysMapToTheScanCodesTheDeviceReads) {
         u8 scan;
     };
     const Case cases[] = {
-        {SDL_SCANCODE_ESCAPE, kScanEscape}, {SDL_SCANCODE_P, kScanP},
-        {SDL_SCANCODE_PAUSE, kScanPause},   {SDL_SCANCODE_SPACE, kScanSpace},
-        {SDL_SCANCODE_PRINTSCREEN, kScanPrintScreen}, {SDL_SCANCODE_TAB, kScanTab},
-        {SDL_SCANCODE_F1, kScanF1},         {SDL_SCANCODE_F10, kScanF10},
-        {SDL_SCANCODE_F11, kScanF11},       {SDL_SCANCODE_F12, kScanF12},
-        {SDL_SCANCODE_C, kScanC},           {SDL_SCANCODE_X, kScanX},
-        {SDL_SCANCODE_V, kScanV},           {SDL_SCANCODE_Z, kScanZ},
-        {SDL_SCANCODE_B, kScanB},           {SDL_SCANCODE_UP, kScanUp},
-        {SDL_SCANCODE_DOWN, kScanDown},     {SDL_SCANCODE_LEFT, kScanLeft},
+        {SDL_SCANCODE_ESCAPE, kScanEscape},
+        {SDL_SCANCODE_P, kScanP},
+        {SDL_SCANCODE_PAUSE, kScanPause},
+        {SDL_SCANCODE_SPACE, kScanSpace},
+        {SDL_SCANCODE_PRINTSCREEN, kScanPrintScreen},
+        {SDL_SCANCODE_TAB, kScanTab},
+        {SDL_SCANCODE_F1, kScanF1},
+        {SDL_SCANCODE_F10, kScanF10},
+        {SDL_SCANCODE_F11, kScanF11},
+        {SDL_SCANCODE_F12, kScanF12},
+        {SDL_SCANCODE_C, kScanC},
+        {SDL_SCANCODE_X, kScanX},
+        {SDL_SCANCODE_V, kScanV},
+        {SDL_SCANCODE_Z, kScanZ},
+        {SDL_SCANCODE_B, kScanB},
+        {SDL_SCANCODE_UP, kScanUp},
+        {SDL_SCANCODE_DOWN, kScanDown},
+        {SDL_SCANCODE_LEFT, kScanLeft},
         {SDL_SCANCODE_RIGHT, kScanRight},
     };
-    for (const Case& c : cases) EXPECT_EQ(host::GameScanCode(c.sdl), c.scan) << SDL_GetScancodeName(c.sdl);
+    for (const Case& c : cases)
+        EXPECT_EQ(host::GameScanCode(c.sdl), c.scan) << SDL_GetScancodeName(c.sdl);
     for (int f = 0; f < 9; ++f) {
         const auto sdl = static_cast<SDL_Scancode>(SDL_SCANCODE_F1 + f);
         EXPECT_EQ(host::GameScanCode(sdl), kKeyTable[6 + f].scanCode) << f;
@@ -99,7 +109,8 @@ TEST(SdlInput, KeysAndMouseFromEvents) {
     std::array<u8, 4> buttons{};
     in.HandleEvent(MotionEvent(3, -4));
     in.HandleEvent(MotionEvent(10, 1));
-    for (u8 b : {u8{SDL_BUTTON_RIGHT}, u8{SDL_BUTTON_X1}, u8{SDL_BUTTON_X2}}) in.HandleEvent(ButtonEvent(b, true));
+    for (u8 b : {u8{SDL_BUTTON_RIGHT}, u8{SDL_BUTTON_X1}, u8{SDL_BUTTON_X2}})
+        in.HandleEvent(ButtonEvent(b, true));
     ASSERT_TRUE(in.ReadMouse(&dx, &dy, buttons.data()));
     EXPECT_EQ(dx, 13);
     EXPECT_EQ(dy, -3);

@@ -1,12 +1,11 @@
 // Real keys and mouse movement, sent to the SDL window on a virtual X
 // display, arrive in the frame's input record.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -31,7 +30,7 @@ constexpr const char* kTitle = "kolvaren-input-check";
 
 // An X server of our own for the length of one test.
 class VirtualDisplay {
-public:
+  public:
     bool Start() {
         int fds[2];
         if (pipe(fds) != 0) return false;
@@ -45,8 +44,8 @@ public:
                 dup2(devnull, 2);
             }
             const std::string fd = std::to_string(fds[1]);
-            execl(kXvfb, "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "800x600x24", "-nolisten", "tcp",
-                  static_cast<char*>(nullptr));
+            execl(kXvfb, "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "800x600x24",
+                  "-nolisten", "tcp", static_cast<char*>(nullptr));
             _exit(127);
         }
         close(fds[1]);
@@ -70,13 +69,13 @@ public:
     }
     const std::string& Name() const { return m_display; }
 
-private:
+  private:
     pid_t m_pid = -1;
     std::string m_display;
 };
 
 class NoEvents : public host::EventHandler {
-public:
+  public:
     void OnClose() override {}
     void OnActivate(bool active) override { m_active = active; }
     void OnCdTrackEnd(u32) override {}
@@ -84,12 +83,13 @@ public:
 };
 
 bool Xdotool(const std::string& args) {
-    const std::string command = std::string("timeout 5 ") + kXdotool + " " + args + " >/dev/null 2>&1";
+    const std::string command =
+        std::string("timeout 5 ") + kXdotool + " " + args + " >/dev/null 2>&1";
     return std::system(command.c_str()) == 0;
 }
 
 class SdlInputOnXvfb : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         if (access(kXvfb, X_OK) != 0) GTEST_SKIP() << "Xvfb is not installed";
         if (access(kXdotool, X_OK) != 0) GTEST_SKIP() << "xdotool is not installed";
@@ -165,8 +165,10 @@ TEST_F(SdlInputOnXvfb, MouseMovementArrivesInTheFrameRecord) {
     const i32 startX = m_device.m_cursorX;
     const i32 startY = m_device.m_cursorY;
     ASSERT_TRUE(Xdotool("mousemove_relative -- 30 -20"));
-    ASSERT_TRUE(FramesUntil([&](const PadState& p) { return p.cursorX >= startX + 30 && p.cursorY <= startY - 20; }))
-        << "cursor at " << m_device.m_cursorX << "," << m_device.m_cursorY;
+    ASSERT_TRUE(FramesUntil([&](const PadState& p) {
+        return p.cursorX >= startX + 30 && p.cursorY <= startY - 20;
+    })) << "cursor at "
+        << m_device.m_cursorX << "," << m_device.m_cursorY;
     // Nothing more arrives once the movement has been taken.
     FramesUntil([](const PadState&) { return false; }, 20);
     EXPECT_EQ(m_device.m_cursorX, startX + 30);

@@ -9,12 +9,23 @@
 #include "engine/host/host.h"
 
 const KeyTableEntry kKeyTable[18] = {
-    {kScanEscape, kKeyEscape}, {kScanP, kKeyPause},   {kScanPause, kKeyPause},
-    {kScanSpace, kKeySpace},   {kScanPrintScreen, kKeyPrintScreen},
-    {kScanTab, kKeyTab},       {59, kKeyF1},          {60, kKeyF2},
-    {61, kKeyF3},              {62, kKeyF4},          {63, kKeyF5},
-    {64, kKeyF6},              {65, kKeyF7},          {66, kKeyF8},
-    {67, kKeyF9},              {kScanF11, kKeyF11},   {kScanF12, kKeyF12},
+    {kScanEscape, kKeyEscape},
+    {kScanP, kKeyPause},
+    {kScanPause, kKeyPause},
+    {kScanSpace, kKeySpace},
+    {kScanPrintScreen, kKeyPrintScreen},
+    {kScanTab, kKeyTab},
+    {59, kKeyF1},
+    {60, kKeyF2},
+    {61, kKeyF3},
+    {62, kKeyF4},
+    {63, kKeyF5},
+    {64, kKeyF6},
+    {65, kKeyF7},
+    {66, kKeyF8},
+    {67, kKeyF9},
+    {kScanF11, kKeyF11},
+    {kScanF12, kKeyF12},
     {0, 0},
 };
 
@@ -195,11 +206,15 @@ InputSample CInputDevice::ReadDevices(const POINT* anchor) {
                  ButtonDown(mouseButtons, 4, m_buttonMap[0]))
                     ? 1
                     : 0;
-    s.button2 = (Down(keys[kScanX]) || Down(keys[kScanV]) || ButtonDown(joyButtons, 16, m_buttonMap[3]) ||
-                 ButtonDown(mouseButtons, 4, m_buttonMap[1]))
-                    ? 1
-                    : 0;
-    s.button3 = (Down(keys[kScanZ]) || Down(keys[kScanB]) || ButtonDown(joyButtons, 16, m_buttonMap[4])) ? 1 : 0;
+    s.button2 =
+        (Down(keys[kScanX]) || Down(keys[kScanV]) || ButtonDown(joyButtons, 16, m_buttonMap[3]) ||
+         ButtonDown(mouseButtons, 4, m_buttonMap[1]))
+            ? 1
+            : 0;
+    s.button3 =
+        (Down(keys[kScanZ]) || Down(keys[kScanB]) || ButtonDown(joyButtons, 16, m_buttonMap[4]))
+            ? 1
+            : 0;
 
     // Button 3 presses both buttons, one frame late and together.
     if (s.button3) {
@@ -253,8 +268,10 @@ InputSample CInputDevice::ReadDevices(const POINT* anchor) {
     }
 
     // The clip is inclusive on all four sides.
-    const i32 nx = std::clamp(WrapAdd(m_cursorX, s.dx), m_clip.left, std::max(m_clip.left, m_clip.right));
-    const i32 ny = std::clamp(WrapAdd(m_cursorY, s.dy), m_clip.top, std::max(m_clip.top, m_clip.bottom));
+    const i32 nx =
+        std::clamp(WrapAdd(m_cursorX, s.dx), m_clip.left, std::max(m_clip.left, m_clip.right));
+    const i32 ny =
+        std::clamp(WrapAdd(m_cursorY, s.dy), m_clip.top, std::max(m_clip.top, m_clip.bottom));
     s.dx = WrapSub(nx, m_cursorX);
     s.dy = WrapSub(ny, m_cursorY);
 

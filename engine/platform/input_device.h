@@ -13,13 +13,13 @@ class Input;
 
 // The input of one frame.
 struct PadState {
-    u8 button1 = 0;  // held: shot
-    u8 button2 = 0;  // held: lock-on
+    u8 button1 = 0;   // held: shot
+    u8 button2 = 0;   // held: lock-on
     u8 pressed1 = 0;  // went down on this frame
     u8 pressed2 = 0;
     u8 released1 = 0;  // went up on this frame
     u8 released2 = 0;
-    u8 key = 0;  // KeyCode of a key first down on this frame, else 0
+    u8 key = 0;       // KeyCode of a key first down on this frame, else 0
     i32 cursorX = 0;  // the cursor after this frame's movement
     i32 cursorY = 0;
     i32 dx = 0;  // this frame's cursor movement
@@ -82,10 +82,10 @@ struct InputModeRow {
     u8 keyMove;  // keys and joystick move the cursor
     u8 mouseMove;
     u8 straightBoost;  // x1.5 speed when only one axis moves
-    u8 oneStep;  // a held direction moves once
-    u16 speed;  // pixels a frame for keys and joystick
-    u16 mouseShift;  // mouse counts shifted left by this
-    u16 radius;  // 0: no circle around the anchor
+    u8 oneStep;        // a held direction moves once
+    u16 speed;         // pixels a frame for keys and joystick
+    u16 mouseShift;    // mouse counts shifted left by this
+    u16 radius;        // 0: no circle around the anchor
     u16 altSpeed;
     u16 innerClip;  // non-zero: clip (20, 20, 620, 460), else (0, 0, 640, 480)
 };
@@ -112,7 +112,7 @@ inline constexpr i32 kMouseMoveLimit = 4096;
 i32 ScaleJoystickAxis(i32 raw);
 
 class CInputDevice {
-public:
+  public:
     CInputDevice() = default;
     CInputDevice(const CInputDevice&) = delete;
     CInputDevice& operator=(const CInputDevice&) = delete;
