@@ -1,10 +1,10 @@
 #include "engine/data/picture_file.h"
 
-#include <cstdio>
+#include <cstdint>
 #include <cstring>
-#include <string>
 
 #include "engine/base/version.h"
+#include "engine/data/data_file.h"
 
 namespace {
 
@@ -38,19 +38,15 @@ bool CheckHeader(const std::vector<u8>& bytes, i32* width, i32* height) {
 bool ReadDataFileBytes(const char* path, std::vector<u8>* out) {
     out->clear();
     if (path == nullptr || path[0] == 0) return false;
-    std::string name(path);
-    for (char& ch : name)
-        if (ch == '\\') ch = '/';
-    std::FILE* f = std::fopen(name.c_str(), "rb");
-    if (f == nullptr) return false;
-    bool ok = std::fseek(f, 0, SEEK_END) == 0;
-    const long size = ok ? std::ftell(f) : -1;
-    ok = ok && size >= 0 && std::fseek(f, 0, SEEK_SET) == 0;
-    if (ok) {
-        out->resize(static_cast<std::size_t>(size));
-        ok = size == 0 || std::fread(out->data(), 1, out->size(), f) == out->size();
+    CDataFile file;
+    if (!file.Open(path, CDataFile::kRead)) return false;
+    const u32 size = file.GetSize();
+    bool ok = size <= static_cast<u32>(INT32_MAX);
+    if (ok && size > 0) {
+        out->resize(size);
+        ok = file.Seek(0, CDataFile::kFromStart) && file.Read(out->data(), static_cast<i32>(size));
     }
-    std::fclose(f);
+    file.Close();
     if (!ok) out->clear();
     return ok;
 }

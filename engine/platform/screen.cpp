@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/base/error_box.h"
+#include "engine/data/data_file.h"
 #include "engine/data/picture_file.h"
 #include "engine/platform/picture_paths.h"
 
@@ -563,11 +564,9 @@ void PutLe32(std::vector<u8>& b, std::size_t at, u32 v) {
     for (int i = 0; i < 4; ++i) b[at + i] = static_cast<u8>(v >> (8 * i));
 }
 
-bool Exists(const std::string& name) {
-    std::FILE* f = std::fopen(name.c_str(), "rb");
-    if (f == nullptr) return false;
-    std::fclose(f);
-    return true;
+bool Exists(const char* name) {
+    CDataFile probe;
+    return probe.Open(name, CDataFile::kRead, 1);
 }
 
 }  // namespace
@@ -602,16 +601,14 @@ void CScreen::SaveScreenshot() {
     }
     for (i32 y = 0; y < kHeight; ++y)
         std::memcpy(&file[kPixelsAt + static_cast<std::size_t>(kHeight - 1 - y) * kWidth], m_backBuffer->Row(y), kWidth);
-    // Written whole under a temporary name, then put in place.
-    const std::string temp = std::string(name) + ".tmp";
-    std::FILE* f = std::fopen(temp.c_str(), "wb");
-    if (f == nullptr) return;
-    bool ok = std::fwrite(file.data(), 1, file.size(), f) == file.size();
-    ok = std::fflush(f) == 0 && ok;
-    ok = std::fclose(f) == 0 && ok;
-    if (!ok || Exists(name) || std::rename(temp.c_str(), name) != 0) {
-        std::remove(temp.c_str());
+    // The file is written whole under a temporary name and only then put in
+    // place, so a failed screenshot leaves nothing behind.
+    CDataFile out;
+    if (!out.Open(name, CDataFile::kWrite)) return;
+    if (!out.Write(file.data(), static_cast<i32>(file.size()))) {
+        out.Discard();
         return;
     }
+    if (!out.Close()) return;
     ++theScreenshotCounter;
 }
