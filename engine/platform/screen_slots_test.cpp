@@ -1,0 +1,539 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "engine/base/math_tables.h"
+#include "engine/data/picture_file.h"
+#include "engine/host/headless_host.h"
+#include "engine/platform/picture_paths.h"
+#include "engine/platform/screen.h"
+#include "tests/support/kgd_writer.h"
+#include "tests/support/screen_fixture.h"
+
+namespace {
+
+// width x height pixels, top row first, value f(x, y).
+template <typename F>
+std::vector<u8> Pixels(int width, int height, F f) {
+    std::vector<u8> p(static_cast<std::size_t>(width) * height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) p[static_cast<std::size_t>(y) * width + x] = static_cast<u8>(f(x, y));
+    return p;
+}
+
+TEST(PicturePaths, TableShape) {
+    int entries = 0, pictures = 0;
+    for (u32 id = 0; id < 300; ++id) {
+        const char* s = ResourceString(id);
+        if (s == nullptr) continue;
+        ++entries;
+        const std::size_t n = std::strlen(s);
+        if (n > 4 && std::strcmp(s + n - 4, ".kgd") == 0) {
+            ++pictures;
+            EXPECT_NE(std::strchr(s, '\\'), nullptr) << s;
+        }
+    }
+    EXPECT_EQ(entries, 152);
+    EXPECT_EQ(pictures, 147);
+    struct Case {
+        u32 id;
+        const char* path;
+    };
+    const Case cases[] = {{1, "bmcm\\bm_pal.bmp"},      {3, "bmcm\\bm_pals.bmp"},    {26, "bmop\\bm_opl9.kgd"},
+                          {32, "bms1\\bm_s1.kgd"},       {42, "bms1\\bm_s1l9.kgd"},   {43, "bms1\\bm_s1lg.kgd"},
+                          {123, "bms6\\bm_s6lg.kgd"},    {124, "bms6\\bm_s6b.kgd"},   {140, "bms7\\bm_s7b.kgd"},
+                          {201, "bmotr\\bm_otb1.kgd"},   {219, "bmotr\\bm_otf3.kgd"}, {244, "bmex\\bm_hvlb.kgd"}};
+    for (const Case& c : cases) EXPECT_STREQ(ResourceString(c.id), c.path) << c.id;
+    for (u32 gap : {4u, 27u, 44u, 125u, 141u, 147u, 182u, 202u, 242u, 245u}) EXPECT_EQ(ResourceString(gap), nullptr) << gap;
+
+    char buffer[8];
+    EXPECT_TRUE(LoadResourceString(32, buffer, sizeof buffer));
+    EXPECT_STREQ(buffer, "bms1\\bm");
+    EXPECT_FALSE(LoadResourceString(4, buffer, sizeof buffer));
+    EXPECT_STREQ(buffer, "");
+}
+
+TEST(PictureFile, ValidityTable) {
+    TempDataFolder data;
+    const auto px = Pixels(30, 2, [](int x, int y) { return 1 + x + 40 * y; });
+    struct Case {
+        const char* what;
+        std::vector<u8> bytes;
+        bool valid;
+    };
+    std::vector<u8> good = MakeKgd(30, 2, px);
+    ASSERT_EQ(good.size(), 76u);
+    std::vector<u8> longer = good;
+    longer.push_back(0);
+    std::vector<u8> shorter(good.begin(), good.end() - 1);
+    std::vector<u8> headerOnly(good.begin(), good.begin() + 10);
+    const std::vector<Case> cases = {
+        {"30 x 2 in 76 bytes", good, true},
+        {"one byte more", longer, false},
+        {"one byte less", shorter, false},
+        {"short header", headerOnly, false},
+        {"wrong magic", MakeKgd(30, 2, px, FourCC(kCurrentVersion), "KGPE"), false},
+        {"unknown version", MakeKgd(30, 2, px, FourCC("999Z")), false},
+        {"empty picture", MakeKgd(0, 0, {}), true},
+        {"too wide", MakeKgd(kPictureMaxSide + 1, 1, {}), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(data.Put("p.kgd", c.bytes));
+        CPictureFile f;
+        EXPECT_EQ(f.Open("p.kgd"), c.valid);
+        EXPECT_EQ(f.m_valid != 0, c.valid);
+    }
+    CPictureFile missing;
+    EXPECT_FALSE(missing.Open("none.kgd"));
+    u8 dst[4];
+    EXPECT_FALSE(missing.ReadPixels(dst, 4));
+}
+
+TEST(PictureFile, RowsAreStoredBottomUpAndPadsSkipped) {
+    TempDataFolder data;
+    const auto px = Pixels(30, 2, [](int x, int y) { return 1 + x + 40 * y; });
+    std::vector<u8> bytes = MakeKgd(30, 2, px);
+    // Row 1 at offsets 12..41, row 0 at 44..73.
+    EXPECT_EQ(bytes[12], 41);
+    EXPECT_EQ(bytes[44], 1);
+    ASSERT_TRUE(data.Put("dir\\p.kgd", bytes));
+    CPictureFile f;
+    ASSERT_TRUE(f.Open("dir\\p.kgd"));
+    EXPECT_EQ(f.Width(), 30);
+    EXPECT_EQ(f.Height(), 2);
+    std::vector<u8> out(2 * 40, 0xAB);
+    ASSERT_TRUE(f.ReadPixels(out.data(), 40));
+    for (int y = 0; y < 2; ++y) {
+        for (int x = 0; x < 30; ++x) EXPECT_EQ(out[y * 40 + x], px[y * 30 + x]) << x << "," << y;
+        for (int x = 30; x < 40; ++x) EXPECT_EQ(out[y * 40 + x], 0xAB) << "beyond the width is untouched";
+    }
+    // The file was cut after it was opened: the read fails.
+    bytes.resize(60);
+    ASSERT_TRUE(data.Put("dir\\p.kgd", bytes));
+    EXPECT_FALSE(f.ReadPixels(out.data(), 40));
+}
+
+class ScreenSlots : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(BuildMathTables());
+        ASSERT_TRUE(screen.Init(nullptr, true));
+    }
+    void TearDown() override { screen.Shutdown(); }
+    void PutPicture(u32 id, int w, int h, const std::vector<u8>& px) {
+        ASSERT_TRUE(data.Put(ResourceString(id), MakeKgd(w, h, px)));
+    }
+    u8 Back(int x, int y) { return screen.BackBuffer()->Row(y)[x]; }
+
+    TempDataFolder data;
+    CScreen screen;
+};
+
+TEST_F(ScreenSlots, LoadSlotIdRules) {
+    ErrorCapture errors;
+    const auto px = Pixels(8, 4, [](int x, int y) { return 1 + x + 8 * y; });
+    PutPicture(6, 8, 4, px);
+    ASSERT_TRUE(screen.LoadSlot(3, 6));
+    EXPECT_EQ(screen.SlotPictureId(3), 6u);
+    ASSERT_NE(screen.Slot(3), nullptr);
+    EXPECT_EQ(screen.Slot(3)->width, 8);
+    EXPECT_EQ(screen.Slot(3)->Row(2)[5], 1 + 5 + 16);
+
+    // The same id does nothing, even after drawing into the slot.
+    const RECT all{0, 0, 8, 4};
+    screen.FillRect(3, &all, 99);
+    EXPECT_TRUE(screen.LoadSlot(3, 6));
+    EXPECT_EQ(screen.Slot(3)->Row(2)[5], 99);
+
+    // RestoreSurfaces reloads pictures from their files; ids 0 and 5 are skipped.
+    ASSERT_TRUE(screen.CreateSlot(4, 2, 2));
+    screen.Slot(4)->Row(0)[0] = 42;
+    EXPECT_TRUE(screen.LoadSlot(5, 5));
+    EXPECT_TRUE(screen.RestoreSurfaces());
+    EXPECT_EQ(screen.Slot(3)->Row(2)[5], 1 + 5 + 16);
+    EXPECT_EQ(screen.Slot(4)->Row(0)[0], 42);
+    EXPECT_EQ(screen.Slot(5), nullptr);
+    EXPECT_EQ(screen.SlotPictureId(5), 5u);
+
+    // Ids 0 and 5 empty the slot and record the id.
+    EXPECT_TRUE(screen.LoadSlot(3, 5));
+    EXPECT_EQ(screen.Slot(3), nullptr);
+    EXPECT_EQ(screen.SlotPictureId(3), 5u);
+    ASSERT_TRUE(screen.LoadSlot(3, 6));
+    EXPECT_TRUE(screen.LoadSlot(3, 0));
+    EXPECT_EQ(screen.Slot(3), nullptr);
+    EXPECT_EQ(screen.SlotPictureId(3), 0u);
+    EXPECT_TRUE(errors.m_texts.empty());
+
+    struct Failure {
+        const char* what;
+        i32 slot;
+        u32 id;
+        const char* text;  // null: refused without a message
+    };
+    ASSERT_TRUE(data.Put(ResourceString(7), {1, 2, 3}));  // damaged
+    const Failure failures[] = {
+        {"missing file", 2, 8, "Could not open the BMPfile!"},
+        {"damaged file", 2, 7, "Could not open the BMPfile!"},
+        {"id in a gap", 2, 4, "Could not open the BMPfile!"},
+        {"id past the table", 2, 999, "Could not open the BMPfile!"},
+        {"slot 14", 14, 6, nullptr},
+        {"slot -1", -1, 6, nullptr},
+    };
+    for (const Failure& f : failures) {
+        SCOPED_TRACE(f.what);
+        errors.m_texts.clear();
+        if (f.slot >= 0 && f.slot < kSlotCount) {
+            ASSERT_TRUE(screen.LoadSlot(f.slot, 6));
+        }
+        EXPECT_FALSE(screen.LoadSlot(f.slot, f.id));
+        if (f.text != nullptr) {
+            ASSERT_EQ(errors.m_texts.size(), 1u);
+            EXPECT_EQ(errors.m_texts[0], f.text);
+            EXPECT_EQ(screen.SlotPictureId(f.slot), 0u) << "a failure leaves id 0";
+            EXPECT_EQ(screen.Slot(f.slot), nullptr);
+        } else {
+            EXPECT_TRUE(errors.m_texts.empty());
+        }
+    }
+
+    // A picture never goes into a slot of another size.
+    errors.m_texts.clear();
+    ASSERT_TRUE(screen.CreateSlot(6, 4, 4));
+    EXPECT_FALSE(screen.LoadPictureIntoSlot(6, 6));
+    ASSERT_EQ(errors.m_texts.size(), 1u);
+    EXPECT_EQ(errors.m_texts[0], "Could not copy bmpfile data!");
+    EXPECT_FALSE(screen.CreateSlot(6, 0, 4));
+    EXPECT_FALSE(screen.SetColorKey(6, 0)) << "the failed create left the slot empty";
+    screen.ReleaseAllSlots();
+    for (int s = 0; s < kSlotCount; ++s) EXPECT_EQ(screen.Slot(s), nullptr);
+}
+
+TEST_F(ScreenSlots, RemapByPictureIdAndFillRect) {
+    const auto px = Pixels(4, 1, [](int x, int) { return 15 + x; });  // 15, 16, 17, 18
+    struct Case {
+        u32 id;
+        const u8* table;
+    };
+    const Case cases[] = {{33, kRemapLayers}, {17, kRemapLayers}, {138, kRemapLayers}, {32, kRemapBases},
+                          {140, kRemapBases}, {112, nullptr},     {124, nullptr},      {6, nullptr}};
+    screen.SetRemap(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        EXPECT_EQ(RemapTableFor(c.id), c.table);
+        PutPicture(c.id, 4, 1, px);
+        ASSERT_TRUE(screen.LoadSlot(1, c.id));
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ(screen.Slot(1)->Row(0)[x], c.table != nullptr ? c.table[15 + x] : 15 + x);
+    }
+    EXPECT_EQ(kRemapLayers[16], 59);
+    EXPECT_EQ(kRemapBases[43], 217);
+    const RECT r{1, 1, 3, 2};
+    screen.FillRect(0, &r, 16);
+    EXPECT_EQ(Back(1, 1), 59);
+    EXPECT_EQ(Back(2, 1), 59);
+    EXPECT_EQ(Back(3, 1), 0);
+    EXPECT_EQ(Back(1, 0), 0);
+    screen.SetRemap(false);
+    screen.FillRect(0, &r, 16);
+    EXPECT_EQ(Back(1, 1), 16);
+    // Clear is never remapped.
+    screen.SetRemap(true);
+    screen.Clear(16);
+    EXPECT_EQ(Back(639, 479), 16);
+}
+
+// Slot 1: 16x16, pixel Pic(x, y) except the key 0 at (3, 3).
+class ScreenBlits : public ScreenSlots {
+protected:
+    // Never 0 (the key) nor 250 (the clear colour).
+    static int Pic(int x, int y) { return 1 + (x + 16 * y) % 249; }
+    void SetUp() override {
+        ScreenSlots::SetUp();
+        ASSERT_TRUE(screen.CreateSlot(1, 16, 16));
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x) screen.Slot(1)->Row(y)[x] = static_cast<u8>(x == 3 && y == 3 ? 0 : Pic(x, y));
+        screen.Clear(250);
+    }
+    int Changed() {
+        int n = 0;
+        for (u8 p : screen.BackBuffer()->pixels) n += p != 250;
+        return n;
+    }
+};
+
+TEST_F(ScreenBlits, KeyedRectangleTable) {
+    struct Case {
+        const char* what;
+        POINT dst;
+        RECT src;
+        int changed;
+    };
+    const Case cases[] = {
+        {"whole, key skipped", {10, 10}, {0, 0, 16, 16}, 255},
+        {"exclusive edges", {0, 0}, {4, 4, 6, 7}, 6},
+        {"to the last pixel", {638, 478}, {0, 0, 2, 2}, 4},
+        {"one past the right", {639, 0}, {0, 0, 2, 2}, 0},
+        {"one past the bottom", {0, 479}, {0, 0, 2, 2}, 0},
+        {"negative position", {-1, 0}, {0, 0, 2, 2}, 0},
+        {"source past the slot", {0, 0}, {10, 10, 17, 12}, 0},
+        {"source negative", {0, 0}, {-1, 0, 2, 2}, 0},
+        {"empty", {0, 0}, {5, 5, 5, 9}, 0},
+        {"inverted", {0, 0}, {6, 5, 5, 9}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        screen.Clear(250);
+        screen.DrawKeyed(&c.dst, 1, &c.src);
+        EXPECT_EQ(Changed(), c.changed);
+    }
+    screen.Clear(250);
+    const POINT at{10, 10};
+    const RECT all{0, 0, 16, 16};
+    screen.DrawKeyed(&at, 1, &all);
+    EXPECT_EQ(Back(10, 10), 1);
+    EXPECT_EQ(Back(25, 25), Pic(15, 15));
+    EXPECT_EQ(Back(13, 13), 250);
+    // Another key: index 1 is now transparent and 0 is drawn.
+    ASSERT_TRUE(screen.SetColorKey(1, 1));
+    screen.DrawKeyed(&at, 1, &all);
+    EXPECT_EQ(Back(13, 13), 0);
+    EXPECT_EQ(Back(10, 10), 1);
+    // Slots outside 0..13 and empty slots draw nothing.
+    screen.Clear(250);
+    for (int slot : {-1, 2, 14}) screen.DrawKeyed(&at, slot, &all);
+    EXPECT_EQ(Changed(), 0);
+}
+
+TEST_F(ScreenBlits, StretchedAndCopies) {
+    // 1:1
+    RECT dst{100, 100, 116, 116};
+    const RECT src{0, 0, 16, 16};
+    screen.DrawStretchedKeyed(&dst, 1, &src);
+    EXPECT_EQ(Back(100, 100), 1);
+    EXPECT_EQ(Back(115, 115), Pic(15, 15));
+    EXPECT_EQ(Back(103, 103), 250);
+    EXPECT_EQ(Changed(), 255);
+    // 2x: each source pixel becomes a 2x2 block; the key leaves a 2x2 hole.
+    screen.Clear(250);
+    dst = RECT{0, 0, 32, 32};
+    screen.DrawStretchedKeyed(&dst, 1, &src);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) {
+            const int sx = x / 2, sy = y / 2;
+            const int want = sx == 3 && sy == 3 ? 250 : Pic(sx, sy);
+            ASSERT_EQ(Back(x, y), want) << x << "," << y;
+        }
+    EXPECT_EQ(Changed(), 1024 - 4);
+    // Outside: nothing.
+    screen.Clear(250);
+    dst = RECT{620, 0, 652, 32};
+    screen.DrawStretchedKeyed(&dst, 1, &src);
+    EXPECT_EQ(Changed(), 0);
+
+    // Slot to slot without the key, overlapping within one slot.
+    const POINT to{1, 1};
+    const RECT part{0, 0, 4, 4};
+    screen.CopySlotToSlot(1, &to, 1, &part);
+    EXPECT_EQ(screen.Slot(1)->Row(1)[1], 1);
+    EXPECT_EQ(screen.Slot(1)->Row(3)[3], Pic(2, 2)) << "read before it was overwritten";
+    EXPECT_EQ(screen.Slot(1)->Row(2)[4], Pic(3, 1));
+    EXPECT_EQ(screen.Slot(1)->Row(4)[4], 0) << "copies between slots take no key";
+
+    // The back buffer saved whole into a 640x480 slot, and shrunk into a small one.
+    ASSERT_TRUE(screen.CreateSlot(2, 640, 480));
+    screen.Clear(7);
+    screen.FillRect(0, &part, 8);
+    screen.SaveScreenToSlot(2);
+    EXPECT_EQ(screen.Slot(2)->Row(0)[0], 8);
+    EXPECT_EQ(screen.Slot(2)->Row(479)[639], 7);
+    const RECT half{0, 0, 2, 2};
+    const RECT back{0, 0, 8, 8};
+    screen.CopyBackToSlot(1, &half, &back);
+    EXPECT_EQ(screen.Slot(1)->Row(0)[0], 8);
+    EXPECT_EQ(screen.Slot(1)->Row(1)[1], 7);
+    screen.SaveScreenToSlot(1);  // too small: nothing
+    EXPECT_EQ(screen.Slot(1)->Row(5)[5], Pic(5, 5));
+}
+
+TEST_F(ScreenBlits, RotatedCopyAtZeroAndNinetyDegrees) {
+    ASSERT_TRUE(screen.CreateSlot(2, 64, 64));
+    CSurface* s = screen.Slot(2);
+    // A 3x2 block at (0, 0) of the slot, drawn around pivot (32, 32), with
+    // coordinates u = -1..1, v = 0..1 (src) so the pivot is its top centre.
+    const u8 block[2][3] = {{1, 2, 3}, {4, 0, 6}};
+    for (int v = 0; v < 2; ++v)
+        for (int u = 0; u < 3; ++u) s->Row(v)[u] = block[v][u];
+    const RECT src{-1, 0, 2, 2};
+    const POINT offset{0, 0};
+    const POINT pivot{32, 32};
+    ASSERT_TRUE(screen.DrawRotated(2, &src, &offset, &pivot, 0));
+    // At 0 (sin 0, cos 255): X = (8192 + 255 u) >> 8 gives 31, 32, 32 for u = -1, 0, 1,
+    // and both rows land on Y 32; later pixels overwrite earlier ones, two bytes each.
+    EXPECT_EQ(s->Row(32)[30], 0);
+    EXPECT_EQ(s->Row(32)[31], 4);
+    EXPECT_EQ(s->Row(32)[32], 6);
+    EXPECT_EQ(s->Row(32)[33], 6);
+    EXPECT_EQ(s->Row(32)[34], 0);
+    EXPECT_EQ(s->Row(31)[32], 0);
+
+    // At 900 tenths: X = (8192 - v sin) >> 8, Y = (8192 + u sin) >> 8.
+    ASSERT_TRUE(screen.CreateSlot(3, 64, 64));
+    CSurface* r = screen.Slot(3);
+    for (int v = 0; v < 2; ++v)
+        for (int u = 0; u < 3; ++u) r->Row(v)[u] = block[v][u];
+    ASSERT_TRUE(screen.DrawRotated(3, &src, &offset, &pivot, 900));
+    // The table gives sin 254 or 255 and cos 0 here; either lands the same.
+    EXPECT_GE(SinTenths(900), 254);
+    EXPECT_EQ(CosTenths(900), 0);
+    // (u, v) = (-1, 0) -> (32, 31); (0, 0) and (1, 0) -> (32, 32); (-1, 1) -> (31, 31);
+    // (1, 1) -> (31, 32).
+    EXPECT_EQ(r->Row(31)[31], 4);
+    EXPECT_EQ(r->Row(31)[32], 4);
+    EXPECT_EQ(r->Row(31)[33], 1);
+    EXPECT_EQ(r->Row(32)[31], 6);
+    EXPECT_EQ(r->Row(32)[32], 6);
+    EXPECT_EQ(r->Row(32)[33], 3);
+    // Pixels whose pair falls outside are dropped; an empty source only succeeds.
+    const POINT corner{63, 0};
+    const RECT one{0, 0, 1, 1};
+    ASSERT_TRUE(screen.DrawRotated(3, &one, &offset, &corner, 0));
+    EXPECT_EQ(r->Row(0)[63], 0);
+    const RECT none{0, 0, 3, 0};
+    EXPECT_TRUE(screen.DrawRotated(3, &none, &offset, &pivot, 450));
+    EXPECT_FALSE(screen.DrawRotated(9, &src, &offset, &pivot, 0));
+}
+
+TEST_F(ScreenBlits, TextBoxIndicesAndNothingOutside) {
+    const char* text = "A\xE3\x81\x82" "b";  // half, full, half: 8 + 16 + 8 at size 16
+    screen.DrawText(0, 100, 50, text, 16, 7, 9);
+    RECT box{640, 480, 0, 0};
+    int fg = 0, bg = 0, other = 0;
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x) {
+            const u8 p = Back(x, y);
+            if (p == 250) continue;
+            fg += p == 7;
+            bg += p == 9;
+            other += p != 7 && p != 9;
+            box.left = std::min(box.left, x);
+            box.top = std::min(box.top, y);
+            box.right = std::max(box.right, x + 1);
+            box.bottom = std::max(box.bottom, y + 1);
+        }
+    EXPECT_EQ(box, (RECT{100, 50, 132, 66}));
+    EXPECT_EQ(other, 0);
+    EXPECT_EQ(fg + bg, 32 * 16) << "the box is opaque";
+    EXPECT_GT(fg, 20) << "glyphs were drawn";
+    EXPECT_GT(bg, 100);
+
+    // Clipped at the surface edge, into a slot, and the size's low 8 bits.
+    screen.Clear(250);
+    screen.DrawText(0, 630, 470, "AB", 0x100 + 16, 7, 9);
+    EXPECT_EQ(Back(629, 470), 250);
+    EXPECT_NE(Back(639, 479), 250);
+    EXPECT_NE(Back(630, 470), 250);
+    screen.DrawText(1, 0, 0, "A", 8, 7, 9);
+    EXPECT_TRUE(screen.Slot(1)->Row(0)[0] == 7 || screen.Slot(1)->Row(0)[0] == 9);
+    EXPECT_EQ(screen.Slot(1)->Row(0)[4], 5) << "a size-8 single-byte cell is 4 wide";
+
+    // Held back in full screen while a palette change is pending.
+    screen.Clear(250);
+    screen.SetFadeLevel(-8, 0);
+    screen.DrawText(0, 10, 10, "A", 16, 7, 9);
+    EXPECT_EQ(Changed(), 0);
+    screen.Present(0, 0);
+    screen.DrawText(0, 10, 10, "A", 16, 7, 9);
+    EXPECT_EQ(Back(10, 10) == 7 || Back(10, 10) == 9, true);
+}
+
+TEST_F(ScreenBlits, ScreenshotBytes) {
+    for (int i = 0; i < 256; ++i) screen.m_currentPalette[i] = PALETTEENTRY{static_cast<u8>(i), 1, 2, 3};
+    screen.Clear(5);
+    screen.BackBuffer()->Row(0)[0] = 11;
+    screen.BackBuffer()->Row(479)[1] = 12;
+    const u32 start = theScreenshotCounter;
+    char name[3][32];
+    for (int i = 0; i < 3; ++i) std::snprintf(name[i], sizeof name[i], "pscr%04u.bmp", start + i);
+    // A file of an earlier run is kept: its number is skipped.
+    ASSERT_TRUE(data.Put(name[1], {1, 2, 3}));
+    screen.SaveScreenshot();
+    screen.SaveScreenshot();
+    EXPECT_EQ(theScreenshotCounter, start + 3);
+    EXPECT_EQ(data.Read(name[1]).size(), 3u);
+    char third[32];
+    std::snprintf(third, sizeof third, "pscr%04u.bmp", start + 2);
+    const std::vector<u8> b = data.Read(third);
+    ASSERT_EQ(b.size(), 308278u);
+    auto le32 = [&](int at) { return u32(b[at]) | u32(b[at + 1]) << 8 | u32(b[at + 2]) << 16 | u32(b[at + 3]) << 24; };
+    auto le16 = [&](int at) { return u32(b[at]) | u32(b[at + 1]) << 8; };
+    EXPECT_EQ(b[0], 'B');
+    EXPECT_EQ(b[1], 'M');
+    EXPECT_EQ(le32(2), 308278u);
+    EXPECT_EQ(le32(6), 0u);
+    EXPECT_EQ(le32(10), 1078u);
+    EXPECT_EQ(le32(14), 40u);
+    EXPECT_EQ(le32(18), 640u);
+    EXPECT_EQ(le32(22), 480u);
+    EXPECT_EQ(le16(26), 1u);
+    EXPECT_EQ(le16(28), 8u);
+    EXPECT_EQ(le32(30), 0u);
+    EXPECT_EQ(le32(34), 0u);
+    EXPECT_EQ(le32(38), 0u);
+    EXPECT_EQ(le32(42), 0u);
+    EXPECT_EQ(le32(46), 256u);
+    EXPECT_EQ(le32(50), 0u);
+    // Palette entries as blue, green, red, 0.
+    EXPECT_EQ(b[54 + 4 * 200], 2);
+    EXPECT_EQ(b[54 + 4 * 200 + 1], 1);
+    EXPECT_EQ(b[54 + 4 * 200 + 2], 200);
+    EXPECT_EQ(b[54 + 4 * 200 + 3], 0);
+    // Bottom-up rows: screen row 479 first.
+    EXPECT_EQ(b[1078 + 1], 12);
+    EXPECT_EQ(b[1078 + 479 * 640], 11);
+    EXPECT_EQ(b[1078 + 479 * 640 + 1], 5);
+    // No temporary file is left behind.
+    for (const auto& entry : std::filesystem::directory_iterator(data.m_root))
+        EXPECT_EQ(entry.path().extension(), ".bmp") << entry.path();
+}
+
+TEST_F(ScreenBlits, FramesDecodeOnlyIntoFullSizeSlots) {
+    ErrorCapture errors;
+    const u8 frame[4] = {0, 0, 0, 0};
+    EXPECT_FALSE(screen.DecodeFrameIntoSlot(2, frame, 4)) << "empty slot";
+    EXPECT_FALSE(screen.DecodeFrameIntoSlot(1, frame, 4)) << "16x16 slot";
+    ASSERT_TRUE(screen.CreateSlot(2, 640, 480));
+    EXPECT_TRUE(screen.DecodeFrameIntoSlot(2, frame, 4));
+}
+
+TEST_F(ScreenSlots, PresentedFrameReadsBackExactly) {
+    std::vector<BmpColor> colours(256);
+    for (int i = 0; i < 256; ++i) colours[i] = BmpColor{static_cast<u8>(i), static_cast<u8>(i ^ 0x55), static_cast<u8>(255 - i)};
+    ASSERT_TRUE(data.Put("bmcm\\bm_pal.bmp", MakeBmpPalette(colours)));
+    ASSERT_TRUE(screen.SetPalette(1, 0, 0, 0));
+    const auto px = Pixels(40, 30, [](int x, int y) { return (x * 3 + y * 5) % 256; });
+    PutPicture(9, 40, 30, px);
+    ASSERT_TRUE(screen.LoadSlot(2, 9));
+    screen.Clear(180);
+    const POINT at{300, 200};
+    const RECT all{0, 0, 40, 30};
+    screen.DrawKeyed(&at, 2, &all);
+    screen.Present(0, 0);
+    auto& video = static_cast<host::HeadlessHost&>(host::GetHost()).m_video;
+    ASSERT_EQ(video.m_frame.size(), 640u * 480u);
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x) {
+            int want = 180;
+            if (x >= 300 && x < 340 && y >= 200 && y < 230 && px[(y - 200) * 40 + (x - 300)] != 0)
+                want = px[(y - 200) * 40 + (x - 300)];
+            ASSERT_EQ(video.m_frame[y * 640 + x], want) << x << "," << y;
+        }
+    for (int i = 0; i < 255; ++i) {
+        EXPECT_EQ(video.m_palette[i].red, i);
+        EXPECT_EQ(video.m_palette[i].green, i ^ 0x55);
+        EXPECT_EQ(video.m_palette[i].blue, 255 - i);
+    }
+}
+
+}  // namespace
