@@ -26,13 +26,14 @@ bool FileExists(const std::string& path) {
 // family, else the usual installed path.
 std::string FindFontFile() {
     std::string found;
-    if (FcInit()) {
+    // A configuration of our own, destroyed after the one look-up.
+    if (FcConfig* config = FcInitLoadConfigAndFonts()) {
         FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(kFontFamily));
         if (pattern != nullptr) {
-            FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+            FcConfigSubstitute(config, pattern, FcMatchPattern);
             FcDefaultSubstitute(pattern);
             FcResult result = FcResultNoMatch;
-            FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+            FcPattern* match = FcFontMatch(config, pattern, &result);
             if (match != nullptr) {
                 bool sameFamily = false;
                 FcChar8* family = nullptr;
@@ -45,6 +46,8 @@ std::string FindFontFile() {
             }
             FcPatternDestroy(pattern);
         }
+        FcConfigDestroy(config);
+        FcFini();
     }
     if (!FileExists(found)) found = kFontFallback;
     return found;
