@@ -30,7 +30,7 @@ void BM_MixAllVoicesOneGameFrame(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * 735);
 }
-BENCHMARK(BM_MixAllVoicesOneGameFrame)->Arg(1)->Arg(21)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MixAllVoicesOneGameFrame)->Arg(0)->Arg(1)->Arg(21)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

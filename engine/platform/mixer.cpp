@@ -19,7 +19,9 @@ i32 Attenuation(i32 hundredths) {
 
 }  // namespace
 
-CMixer::CMixer() = default;
+// Room for the callback sizes audio devices use, so the audio thread does
+// not allocate in the usual case.
+CMixer::CMixer() : m_accumulator(2 * 8192, 0) {}
 CMixer::~CMixer() = default;
 
 i32 CMixer::LeftGain(i32 pan) { return Attenuation(std::clamp(pan, kPanLeft, kPanRight)); }
