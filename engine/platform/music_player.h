@@ -67,6 +67,8 @@ public:
     bool SendShortMessage(u8 channel, u8 status, u8 data1, u8 data2);
 
     u32 SelectedPort() const { return m_selectedPort; }
+    // The open MIDI port; null when none is open.
+    CSynth* MidiPort() { return m_port.get(); }
     CCdAudioPlayer& CdPlayer() { return m_cd; }
 
 private:
