@@ -60,18 +60,16 @@ public:
     void SetCdTrackList(const u16 (&list)[kCdTrackListSize]) override { theWorld.m_music.SetCdTrackList(list); }
     void OnCdNotify(u32 token) override { theWorld.m_music.OnCdNotify(token); }
 
-    // The screen device has not joined yet: its stand-in opens the host's
-    // picture and presents nothing.
-    bool InitScreen(const void*, bool fullScreen) override { return host::GetHost().GetVideo().Open(fullScreen); }
-    void SetPageFlip(bool) override {}
-    void SetRemap(bool) override {}
-    bool RestoreSurfaces() override { return true; }
-    void Present(i32, i32) override {}
+    bool InitScreen(const void* window, bool fullScreen) override { return theWorld.m_screen.Init(window, fullScreen); }
+    void SetPageFlip(bool on) override { theWorld.m_screen.SetPageFlip(on); }
+    void SetRemap(bool on) override { theWorld.m_screen.SetRemap(on); }
+    bool RestoreSurfaces() override { return theWorld.m_screen.RestoreSurfaces(); }
+    void Present(i32 x, i32 y) override { theWorld.m_screen.Present(x, y); }
     void ShowCursor(bool visible) override { host::GetHost().ShowCursor(visible); }
 
     void ShutdownTimer() override { theWorld.m_timer.Shutdown(); }
     void ShutdownMusic() override { theWorld.m_music.Shutdown(); }
-    void ShutdownScreen() override { host::GetHost().GetVideo().Close(); }
+    void ShutdownScreen() override { theWorld.m_screen.Shutdown(); }
     void ShutdownSound() override { theWorld.m_sound.Shutdown(); }
     void ShutdownInput() override { theWorld.m_input.Shutdown(); }
     void FreeCache() override { CDataFile::FreeCache(); }

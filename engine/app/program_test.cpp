@@ -1,0 +1,68 @@
+// The kolvaren program itself, run on the headless host.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "tests/support/rom_writer.h"
+#include "tests/support/scratch_folder.h"
+
+namespace {
+
+struct RunResult {
+    int status = -1;
+    std::string errors;
+};
+
+// The program: KOLVAREN_BINARY, else "kolvaren" in the folder the tests run
+// in (the build folder); empty when neither is there.
+std::string ProgramPath() {
+    if (const char* binary = std::getenv("KOLVAREN_BINARY")) return binary;
+    std::error_code error;
+    const auto beside = std::filesystem::current_path(error) / "kolvaren";
+    return !error && std::filesystem::is_regular_file(beside) ? beside.string() : std::string();
+}
+
+// Runs the program in the folder with the extra environment settings.
+RunResult RunProgram(const ScratchFolder& folder, const std::string& settings) {
+    const std::string binary = ProgramPath();
+    RunResult result;
+    const std::string errors = (folder.Path() / "stderr.txt").string();
+    const std::string command = "cd '" + folder.Path().string() + "' && env KOLVAREN_HOST=headless " + settings +
+                                " '" + binary + "' 2>'" + errors + "' >/dev/null";
+    const int raw = std::system(command.c_str());
+    result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    std::ifstream in(errors);
+    std::stringstream text;
+    text << in.rdbuf();
+    result.errors = text.str();
+    return result;
+}
+
+TEST(Program, WithoutArchiveReportsTheRomAndFails) {
+    if (ProgramPath().empty()) GTEST_SKIP() << "the program was not found";
+    ScratchFolder folder;
+    const RunResult run = RunProgram(folder, "");
+    EXPECT_NE(run.status, 0);
+    EXPECT_NE(run.status, -1);
+    EXPECT_NE(run.errors.find("ROM読み込みエラー"), std::string::npos) << run.errors;
+    EXPECT_EQ(run.errors.find("This program will be closed."), std::string::npos);
+}
+
+TEST(Program, WithArchiveRunsTheModesAndEndsCleanly) {
+    if (ProgramPath().empty()) GTEST_SKIP() << "the program was not found";
+    ScratchFolder folder;
+    ASSERT_TRUE(romfile::WriteResourceFile(folder.Path() / "resource.rom",
+                                           {romfile::PatternBytes(64, 1), romfile::PatternBytes(64, 2)}));
+    const RunResult run = RunProgram(folder, "KOLVAREN_MAX_FRAMES=600");
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(run.errors.find("ROM読み込みエラー"), std::string::npos) << run.errors;
+    // Until the game's modes exist the driver reaches the fatal mode.
+    EXPECT_NE(run.errors.find("This program will be closed."), std::string::npos) << run.errors;
+}
+
+}  // namespace
