@@ -21,10 +21,6 @@
 
 extern char** environ;
 
-// The system's D-Bus library, which SDL's video starts, keeps its buffers
-// until the process ends; they are not ours to free.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
-
 namespace {
 
 // An Xvfb server of this test's own, stopped by its process id.
