@@ -1,5 +1,25 @@
 #pragma once
-// The list of enemy bullets, items and chains.
+// The list of enemy bullets (family 0x31), items (0x32) and chains (0x33). While shots are suppressed only items are created.
 #include "engine/base/types.h"
+#include "world/objects/game_object.h"
+#include "world/objects/object_list.h"
 
-class CEnemyShotList {};
+// An enemy bullet, item or chain.
+class CEnemyShot : public CGameObject {
+public:
+    static constexpr u8 kList = kListEnemyShot;
+    explicit CEnemyShot(const SpawnRecord& record);
+};
+
+class CEnemyShotList : public CObjectList {
+public:
+    static constexpr u32 kItemFamily = 0x32;
+
+    CEnemyShotList();
+    ~CEnemyShotList() override;
+
+    void Update();
+    // Creates the object and links it at the tail; while m_shotsSuppressed is
+    // set, only items are created and anything else gives none.
+    CEnemyShot* Add(const SpawnRecord& record);
+};

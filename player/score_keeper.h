@@ -1,5 +1,27 @@
 #pragma once
-// The score keeper.
+// The score keeper. A stand-in with the operations the world frame and the
+// enemy list call; the scoring itself replaces it.
 #include "engine/base/types.h"
+#include "world/objects/call_trace.h"
 
-class CScoreKeeper {};
+class CScoreKeeper {
+public:
+    bool Reset(i8 kunLevel, u32 shouBonus) {
+        TraceCall("score.Reset");
+        m_kunLevel = kunLevel;
+        m_shouBonus = shouBonus;
+        m_appearances = 0;
+        return true;
+    }
+    void OnEnemyAppear(u32 typeId) {
+        TraceCall("score.OnEnemyAppear");
+        m_lastAppeared = typeId;
+        ++m_appearances;
+    }
+    void Draw() { TraceCall("score.Draw"); }
+
+    i8 m_kunLevel = 0;
+    u32 m_shouBonus = 0;
+    u32 m_lastAppeared = 0;
+    u32 m_appearances = 0;
+};

@@ -1,0 +1,13 @@
+#pragma once
+// A fresh theWorld for each test: every member rebuilt as at program start,
+// the random seed at 0, the object handles started afresh, no call trace and
+// the world's own devices for the system keys.
+#include <gtest/gtest.h>
+
+void MakeFreshWorld();
+
+class FreshWorldTest : public ::testing::Test {
+protected:
+    void SetUp() override { MakeFreshWorld(); }
+    void TearDown() override { MakeFreshWorld(); }
+};

@@ -1,0 +1,3 @@
+#include "world/objects/call_trace.h"
+
+std::vector<std::string>* theCallTrace = nullptr;

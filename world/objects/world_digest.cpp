@@ -1,0 +1,82 @@
+#include "world/objects/world_digest.h"
+
+#include "engine/app/game_world.h"
+#include "engine/base/random.h"
+#include "world/world_frame.h"
+
+namespace {
+
+constexpr u64 kFnvOffset = 0xcbf29ce484222325ull;
+constexpr u64 kFnvPrime = 0x100000001b3ull;
+
+// FNV-1a over the four bytes of a word, lowest first.
+u64 Mix(u64 h, u32 word) {
+    for (int i = 0; i < 4; ++i) {
+        h ^= (word >> (8 * i)) & 0xFFu;
+        h *= kFnvPrime;
+    }
+    return h;
+}
+u64 Mix(u64 h, i32 word) { return Mix(h, static_cast<u32>(word)); }
+
+// The option bits that steer the play itself.
+constexpr u32 kGameOptions = kOptPractice | kOptKeyControl | 0x200u /* capture shield */ |
+                             0xC000u /* character */;
+
+}  // namespace
+
+u64 DigestList(const CObjectList& list, u64 h) {
+    h = Mix(h, static_cast<u32>(list.ListNumber()));
+    h = Mix(h, list.Count());
+    for (const CGameObject* o = list.Head(); o != nullptr; o = o->m_next) {
+        h = Mix(h, o->m_typeId);
+        h = Mix(h, o->m_x);
+        h = Mix(h, o->m_y);
+        h = Mix(h, o->m_size);
+        h = Mix(h, static_cast<u32>(o->m_hittable));
+        h = Mix(h, o->m_life);
+        for (i32 w : o->m_work) h = Mix(h, w);
+        h = Mix(h, static_cast<u32>(o->m_alive));
+        if (const Sprite* s = o->m_sprite) {
+            h = Mix(h, s->slot);
+            h = Mix(h, s->src.left);
+            h = Mix(h, s->src.top);
+            h = Mix(h, s->src.right);
+            h = Mix(h, s->src.bottom);
+            h = Mix(h, s->destX);
+            h = Mix(h, s->destY);
+        }
+    }
+    return h;
+}
+
+u64 WorldDigest() {
+    const CGameWorld& w = theWorld;
+    u64 h = kFnvOffset;
+    h = Mix(h, theRandomSeed);
+    h = Mix(h, w.m_options.m_bits & kGameOptions);
+    h = Mix(h, w.m_playerX);
+    h = Mix(h, w.m_playerY);
+    h = Mix(h, static_cast<u32>(w.m_releaseLasers));
+    h = Mix(h, w.m_liveLasers);
+    h = Mix(h, w.m_lasersFired);
+    h = Mix(h, w.m_lasersPending);
+    h = Mix(h, w.m_laserHits);
+    h = Mix(h, w.m_frameCount);
+    h = Mix(h, static_cast<i32>(w.m_level));
+    h = Mix(h, static_cast<u32>(w.m_shotsSuppressed));
+    h = Mix(h, static_cast<u32>(w.m_podsRecall));
+    h = Mix(h, static_cast<u32>(w.m_continuePrompt));
+    h = Mix(h, w.m_progress.m_bits);
+    h = Mix(h, w.m_bonusFlags.m_bits);
+    h = Mix(h, w.m_script.m_holds.m_bits);
+    // In the order the frame updates them.
+    h = DigestList(w.m_playerList, h);
+    h = DigestList(w.m_playerShotList, h);
+    h = DigestList(w.m_enemyList, h);
+    h = DigestList(w.m_enemyShotList, h);
+    h = DigestList(w.m_effectList, h);
+    h = DigestList(w.m_overlayList, h);
+    h = DigestList(w.m_taskList, h);
+    return h;
+}
