@@ -25,9 +25,7 @@ CEnemyList::CEnemyList() : CObjectList(kListEnemy, Link::kAtTail, true) {}
 
 CEnemyList::~CEnemyList() = default;
 
-void CEnemyList::Update() {
-    Walk();
-}
+void CEnemyList::Update() { Walk(); }
 
 CEnemy* CEnemyList::Add(const SpawnRecord& record) {
     CEnemy* enemy = Create<CEnemy>(record);

@@ -25,9 +25,7 @@ CEnemyShotList::CEnemyShotList() : CObjectList(kListEnemyShot, Link::kAtTail, tr
 
 CEnemyShotList::~CEnemyShotList() = default;
 
-void CEnemyShotList::Update() {
-    Walk();
-}
+void CEnemyShotList::Update() { Walk(); }
 
 CEnemyShot* CEnemyShotList::Add(const SpawnRecord& record) {
     // Refused before anything is built, so a refused object draws no random number.

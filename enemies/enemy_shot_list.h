@@ -1,5 +1,6 @@
 #pragma once
-// The list of enemy bullets (family 0x31), items (0x32) and chains (0x33). While shots are suppressed only items are created.
+// The list of enemy bullets (family 0x31), items (0x32) and chains (0x33). While shots are
+// suppressed only items are created.
 #include "engine/base/types.h"
 #include "world/objects/game_object.h"
 #include "world/objects/object_list.h"

@@ -31,6 +31,4 @@ void CPlayerList::Update() {
     Walk();
 }
 
-CPlayerUnit* CPlayerList::Add(const SpawnRecord& record) {
-    return Create<CPlayerUnit>(record);
-}
+CPlayerUnit* CPlayerList::Add(const SpawnRecord& record) { return Create<CPlayerUnit>(record); }

@@ -1,5 +1,6 @@
 #pragma once
-// The list of player units: the ship, its guns, the lock-on control and sight, the capture beam, the captured enemy and its pods.
+// The list of player units: the ship, its guns, the lock-on control and sight, the capture beam,
+// the captured enemy and its pods.
 #include "engine/base/types.h"
 #include "world/objects/game_object.h"
 #include "world/objects/object_list.h"

@@ -25,10 +25,6 @@ CPlayerShotList::CPlayerShotList() : CObjectList(kListPlayerShot, Link::kAtHead,
 
 CPlayerShotList::~CPlayerShotList() = default;
 
-void CPlayerShotList::Update() {
-    Walk();
-}
+void CPlayerShotList::Update() { Walk(); }
 
-CPlayerShot* CPlayerShotList::Add(const SpawnRecord& record) {
-    return Create<CPlayerShot>(record);
-}
+CPlayerShot* CPlayerShotList::Add(const SpawnRecord& record) { return Create<CPlayerShot>(record); }

@@ -1,5 +1,6 @@
 #pragma once
-// The list of player shots. New shots go to the front of the chain, so a shot added during the walk is first updated by the next walk.
+// The list of player shots. New shots go to the front of the chain, so a shot added during the walk
+// is first updated by the next walk.
 #include "engine/base/types.h"
 #include "world/objects/game_object.h"
 #include "world/objects/object_list.h"

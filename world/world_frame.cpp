@@ -146,13 +146,15 @@ void HandleSystemKey(u32 code) {
 }
 
 // The world's own devices.
-void SystemKeyDevices::SaveScreenshot() {}
+void SystemKeyDevices::SaveScreenshot() { theWorld.m_screen.SaveScreenshot(); }
 void SystemKeyDevices::SetSoundSwitches(u8 stereo, u8 enabled) {
     theWorld.m_sound.SetSwitches(stereo, enabled);
 }
 void SystemKeyDevices::SetMusicEnabled(u8 on) { theWorld.m_music.SetEnabled(on); }
 void SystemKeyDevices::StopMusic() { theWorld.m_music.Stop(); }
-void SystemKeyDevices::SetRemap(u8) {}
-void SystemKeyDevices::RestoreSurfaces() {}
-void SystemKeyDevices::SetPageFlip(u8) {}
-void SystemKeyDevices::SetFadeLevel(i32, i32) {}
+void SystemKeyDevices::SetRemap(u8 on) { theWorld.m_screen.SetRemap(on != 0); }
+void SystemKeyDevices::RestoreSurfaces() { theWorld.m_screen.RestoreSurfaces(); }
+void SystemKeyDevices::SetPageFlip(u8 on) { theWorld.m_screen.SetPageFlip(on != 0); }
+void SystemKeyDevices::SetFadeLevel(i32 level, i32 contrast) {
+    theWorld.m_screen.SetFadeLevel(level, contrast);
+}

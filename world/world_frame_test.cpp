@@ -3,11 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "engine/app/game_world.h"
 #include "engine/base/random.h"
+#include "engine/platform/screen.h"
+#include "engine/platform/sprite_list.h"
 #include "tests/support/fresh_world.h"
 #include "world/objects/call_trace.h"
 #include "world/objects/list_check.h"
@@ -109,6 +112,53 @@ TEST_F(WorldFrameTest, DrawWorldDrawsTheHudOnlyWhenAsked) {
     DrawWorld(true);
     EXPECT_EQ(m_trace, (Trace{"emitters.Draw", "score.Draw", "lives.Draw"}));
     EXPECT_EQ(WorldDigest(), before);  // drawing changes nothing
+}
+
+// Each drawn list shows an 8x8 block of its own colour, each block 4 pixels
+// right of the one before in the expected order, so every overlap shows
+// which list was drawn later. The task list's block stands apart.
+TEST_F(WorldFrameTest, DrawWorldLayersTheListsAndNeverDrawsTheTasks) {
+    CGameWorld& w = theWorld;
+    ASSERT_TRUE(w.m_screen.InitWindowed(nullptr));
+    struct Layer {
+        CObjectList* list;
+        TypeId typeId;
+    };
+    const Layer layers[] = {
+        {&w.m_effectList, 0x41000000},    {&w.m_enemyList, 0x23000000},
+        {&w.m_enemyShotList, 0x31000000}, {&w.m_playerList, 0x01000000},
+        {&w.m_playerShotList, 0x10000000}, {&w.m_overlayList, 0x51000000},
+        {&w.m_taskList, 0x61000000},
+    };
+    auto add = [&](int i) -> CGameObject* {
+        const SpawnRecord r = MakeSpawnRecord(0, 0, layers[i].typeId);
+        switch (i) {
+            case 0: return w.m_effectList.Add(r);
+            case 1: return w.m_enemyList.Add(r);
+            case 2: return w.m_enemyShotList.Add(r);
+            case 3: return w.m_playerList.Add(r);
+            case 4: return w.m_playerShotList.Add(r);
+            case 5: return w.m_overlayList.Add(r);
+            default: return w.m_taskList.Add(r);
+        }
+    };
+    // Added in reverse so that the order of creation cannot explain the result.
+    for (int i = 6; i >= 0; --i) {
+        ASSERT_TRUE(w.m_screen.CreateSlot(i + 1, 8, 8));
+        CSurface* slot = w.m_screen.Slot(i + 1);
+        std::fill(slot->pixels.begin(), slot->pixels.end(), static_cast<u8>(10 + i));
+        CGameObject* o = add(i);
+        o->m_sprite->slot = i + 1;
+        o->m_sprite->src = RECT{0, 0, 8, 8};
+        o->m_sprite->destX = i < 6 ? 4 * i : 100;
+        o->m_sprite->destY = 0;
+        o->m_sprite->visible = 1;
+    }
+    DrawWorld(false);
+    const CSurface& back = *w.m_screen.BackBuffer();
+    EXPECT_EQ(back.Row(4)[1], 10);  // the effects lie lowest
+    for (int i = 1; i < 6; ++i) EXPECT_EQ(back.Row(4)[4 * i + 2], 10 + i) << "layer " << i;
+    EXPECT_EQ(back.Row(4)[104], 0);  // no task is drawn
 }
 
 // Notes every device call of the system keys.

@@ -25,10 +25,6 @@ COverlayList::COverlayList() : CObjectList(kListOverlay, Link::kAtTail, false) {
 
 COverlayList::~COverlayList() = default;
 
-void COverlayList::Update() {
-    Walk();
-}
+void COverlayList::Update() { Walk(); }
 
-COverlayTask* COverlayList::Add(const SpawnRecord& record) {
-    return Create<COverlayTask>(record);
-}
+COverlayTask* COverlayList::Add(const SpawnRecord& record) { return Create<COverlayTask>(record); }

@@ -25,10 +25,6 @@ CTaskList::CTaskList() : CObjectList(kListTask, Link::kAtTail, false) {}
 
 CTaskList::~CTaskList() = default;
 
-void CTaskList::Update() {
-    Walk();
-}
+void CTaskList::Update() { Walk(); }
 
-CSystemTask* CTaskList::Add(const SpawnRecord& record) {
-    return Create<CSystemTask>(record);
-}
+CSystemTask* CTaskList::Add(const SpawnRecord& record) { return Create<CSystemTask>(record); }

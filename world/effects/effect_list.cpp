@@ -25,10 +25,6 @@ CEffectList::CEffectList() : CObjectList(kListEffect, Link::kAtTail, false) {}
 
 CEffectList::~CEffectList() = default;
 
-void CEffectList::Update() {
-    Walk();
-}
+void CEffectList::Update() { Walk(); }
 
-CEffect* CEffectList::Add(const SpawnRecord& record) {
-    return Create<CEffect>(record);
-}
+CEffect* CEffectList::Add(const SpawnRecord& record) { return Create<CEffect>(record); }

@@ -54,9 +54,9 @@ TEST(GameObjectTest, HitTestIsADiamondOfBothSizesLessAQuarterOfEach) {
         {1, 3, 3, 0, 3, 3, 0, true},             // size 0 hits only at the same point
         {1, 3, 3, 0, 4, 3, 0, false},
         {1, 3, 3, 0, 3, 2, 0, false},
-        {1, 0, 0, 3, 6, 0, 3, true},             // 3 >> 2 = 0: reach 6
+        {1, 0, 0, 3, 6, 0, 3, true},  // 3 >> 2 = 0: reach 6
         {1, 0, 0, 3, 7, 0, 3, false},
-        {0, 3, 3, 16, 3, 3, 16, false},          // not hittable: never, even at distance 0
+        {0, 3, 3, 16, 3, 3, 16, false},  // not hittable: never, even at distance 0
     };
     Fixture f;
     for (const Case& c : cases) {
@@ -65,8 +65,8 @@ TEST(GameObjectTest, HitTestIsADiamondOfBothSizesLessAQuarterOfEach) {
         f.object->m_y = c.y;
         f.object->m_size = c.size;
         EXPECT_EQ(f.object->HitTest(c.px, c.py, c.psize), c.hit)
-            << "object (" << c.x << "," << c.y << ") size " << c.size << " against (" << c.px
-            << "," << c.py << ") size " << c.psize;
+            << "object (" << c.x << "," << c.y << ") size " << c.size << " against (" << c.px << ","
+            << c.py << ") size " << c.psize;
     }
 }
 
@@ -76,11 +76,10 @@ TEST(GameObjectTest, IsOnScreenGrowsTheFieldByTheMargin) {
         bool on;
     };
     const Case cases[] = {
-        {0, 240, 0, false},  {1, 240, 0, true},    {639, 240, 0, true},  {640, 240, 0, false},
-        {320, 0, 0, false},  {320, 1, 0, true},    {320, 479, 0, true},  {320, 480, 0, false},
-        {-15, 240, 16, true}, {-16, 240, 16, false}, {655, 240, 16, true}, {656, 240, 16, false},
-        {320, -31, 32, true}, {320, 511, 32, true},  {320, 512, 32, false},
-        {-1, -1, 0, false},
+        {0, 240, 0, false},   {1, 240, 0, true},     {639, 240, 0, true},   {640, 240, 0, false},
+        {320, 0, 0, false},   {320, 1, 0, true},     {320, 479, 0, true},   {320, 480, 0, false},
+        {-15, 240, 16, true}, {-16, 240, 16, false}, {655, 240, 16, true},  {656, 240, 16, false},
+        {320, -31, 32, true}, {320, 511, 32, true},  {320, 512, 32, false}, {-1, -1, 0, false},
     };
     Fixture f;
     for (const Case& c : cases) {
@@ -100,7 +99,7 @@ TEST(GameObjectTest, IsSpriteOnScreenUsesTheSourceSize) {
     const Case cases[] = {
         {639, 0, {0, 0, 32, 32}, true},
         {640, 0, {0, 0, 32, 32}, false},
-        {-31, 0, {0, 0, 32, 32}, true},     // -31 + 32 = 1
+        {-31, 0, {0, 0, 32, 32}, true},  // -31 + 32 = 1
         {-32, 0, {0, 0, 32, 32}, false},
         {-30, 0, {160, 0, 191, 31}, true},  // a cell given by its pitch: 31 wide
         {-31, 0, {160, 0, 191, 31}, false},
@@ -108,7 +107,7 @@ TEST(GameObjectTest, IsSpriteOnScreenUsesTheSourceSize) {
         {0, 480, {0, 0, 5, 5}, false},
         {0, -4, {0, 0, 5, 5}, true},
         {0, -5, {0, 0, 5, 5}, false},
-        {-1, 0, {0, 0, 0, 16}, false},      // no width
+        {-1, 0, {0, 0, 0, 16}, false},  // no width
     };
     Fixture f;
     for (const Case& c : cases) {

@@ -19,7 +19,8 @@ std::string CheckObjectList(const CObjectList& list) {
     }
     if (spriteNodes != sprites.m_count) return name + "sprite count differs from its nodes";
 
-    if ((list.Head() == nullptr) != (list.Tail() == nullptr)) return name + "head and tail disagree";
+    if ((list.Head() == nullptr) != (list.Tail() == nullptr))
+        return name + "head and tail disagree";
     std::set<const CGameObject*> seen;
     i32 length = 0;
     const CGameObject* last = nullptr;
@@ -39,8 +40,8 @@ std::string CheckObjectList(const CObjectList& list) {
 
 std::string CheckWorldLists() {
     const CGameWorld& w = theWorld;
-    const CObjectList* lists[] = {&w.m_playerList,    &w.m_enemyList,   &w.m_playerShotList,
-                                  &w.m_enemyShotList, &w.m_effectList,  &w.m_overlayList,
+    const CObjectList* lists[] = {&w.m_playerList,    &w.m_enemyList,  &w.m_playerShotList,
+                                  &w.m_enemyShotList, &w.m_effectList, &w.m_overlayList,
                                   &w.m_taskList};
     for (const CObjectList* l : lists) {
         std::string why = CheckObjectList(*l);

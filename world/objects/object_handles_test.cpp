@@ -104,9 +104,9 @@ TEST_F(ObjectHandleTest, AReusedSlotNeverResolvesToTheNewcomer) {
 TEST_F(ObjectHandleTest, PlainNumbersNeverResolve) {
     for (int i = 0; i < 40; ++i) theWorld.m_taskList.Add(MakeSpawnRecord(i, 0, 0x61000001));
     // Counts, indexes, TypeIds and small negative values a script may give.
-    const u32 numbers[] = {0,          1,          2,          39,         40,        0xFFFF,
-                           0x10000,    0x41000001, 0x7FFFFFFF, 0xFFFFFFFF, 0xFFFFFFFE,
-                           0xFFFF0000, 0xFFFF0027};
+    const u32 numbers[] = {0,          1,          2,          39,         40,
+                           0xFFFF,     0x10000,    0x41000001, 0x7FFFFFFF, 0xFFFFFFFF,
+                           0xFFFFFFFE, 0xFFFF0000, 0xFFFF0027};
     for (u32 n : numbers) EXPECT_EQ(ResolveObject(n), nullptr) << std::hex << n;
 }
 

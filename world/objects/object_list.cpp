@@ -24,8 +24,8 @@ i32 CObjectList::Count() const { return m_sprites.m_count; }
 void CObjectList::RefuseDuringWalk(const char* what) const {
     if (!m_walking) return;
     // Freeing objects under the walk would leave it on freed memory.
-    std::fprintf(stderr, "object list %u: %s during its own update\n", static_cast<unsigned>(m_list),
-                 what);
+    std::fprintf(stderr, "object list %u: %s during its own update\n",
+                 static_cast<unsigned>(m_list), what);
     std::abort();
 }
 

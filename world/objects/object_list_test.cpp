@@ -33,9 +33,7 @@ protected:
         FreshWorldTest::SetUp();
         theUpdated.clear();
     }
-    void ExpectSound() {
-        EXPECT_EQ(CheckWorldLists(), "");
-    }
+    void ExpectSound() { EXPECT_EQ(CheckWorldLists(), ""); }
     // The x of each object in chain order.
     static std::vector<i32> Chain(const CObjectList& list) {
         std::vector<i32> xs;
@@ -239,8 +237,8 @@ TEST_F(ObjectListTest, DeathClearsHittableInThePlayerShotEnemyAndEnemyShotListsO
         {"player shot", w.m_playerShotList.Add(MakeSpawnRecord(0, 0, 0x10000000)),
          &w.m_playerShotList, 0},
         {"enemy", w.m_enemyList.Add(MakeSpawnRecord(0, 0, 0x20000000)), &w.m_enemyList, 0},
-        {"enemy shot", w.m_enemyShotList.Add(MakeSpawnRecord(0, 0, 0x31000000)),
-         &w.m_enemyShotList, 0},
+        {"enemy shot", w.m_enemyShotList.Add(MakeSpawnRecord(0, 0, 0x31000000)), &w.m_enemyShotList,
+         0},
         {"effect", w.m_effectList.Add(MakeSpawnRecord(0, 0, 0x40000000)), &w.m_effectList, 1},
         {"overlay", w.m_overlayList.Add(MakeSpawnRecord(0, 0, 0x50000000)), &w.m_overlayList, 1},
         {"task", w.m_taskList.Add(MakeSpawnRecord(0, 0, 0x60000000)), &w.m_taskList, 1},
@@ -289,9 +287,11 @@ TEST_F(ObjectListTest, SuppressedShotsRefuseEverythingButItems) {
         bool created;
     };
     const Case cases[] = {
-        {0, 0x31000001, true},  {0, 0x32000001, true},  {0, 0x33000002, true},
-        {1, 0x31000001, false}, {1, 0x32000001, true},  {1, 0x32ffffff, true},
-        {1, 0x33000002, false}, {1, 0x30000000, false}, {1, 0xf2000001, true},  // bits 30-31 ignored
+        {0, 0x31000001, true},  {0, 0x32000001, true},
+        {0, 0x33000002, true},  {1, 0x31000001, false},
+        {1, 0x32000001, true},  {1, 0x32ffffff, true},
+        {1, 0x33000002, false}, {1, 0x30000000, false},
+        {1, 0xf2000001, true},  // bits 30-31 ignored
         {1, 0x22000001, false}, {2, 0x31000001, false},
     };
     for (const Case& c : cases) {
@@ -299,8 +299,8 @@ TEST_F(ObjectListTest, SuppressedShotsRefuseEverythingButItems) {
         theWorld.m_shotsSuppressed = c.suppressed;
         const u64 draws = theRandomDraws;
         CEnemyShot* shot = theWorld.m_enemyShotList.Add(MakeSpawnRecord(1, 2, c.typeId));
-        EXPECT_EQ(shot != nullptr, c.created) << std::hex << c.typeId << " suppressed "
-                                              << int(c.suppressed);
+        EXPECT_EQ(shot != nullptr, c.created)
+            << std::hex << c.typeId << " suppressed " << int(c.suppressed);
         EXPECT_EQ(theWorld.m_enemyShotList.Count(), c.created ? 1 : 0) << std::hex << c.typeId;
         EXPECT_EQ(theRandomDraws, draws);
         ExpectSound();

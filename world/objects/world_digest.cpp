@@ -20,8 +20,8 @@ u64 Mix(u64 h, u32 word) {
 u64 Mix(u64 h, i32 word) { return Mix(h, static_cast<u32>(word)); }
 
 // The option bits that steer the play itself.
-constexpr u32 kGameOptions = kOptPractice | kOptKeyControl | 0x200u /* capture shield */ |
-                             0xC000u /* character */;
+constexpr u32 kGameOptions =
+    kOptPractice | kOptKeyControl | 0x200u /* capture shield */ | 0xC000u /* character */;
 
 }  // namespace
 
