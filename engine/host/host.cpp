@@ -73,7 +73,7 @@ std::string CurrentFolder() {
 
 u64 EnvironmentCount(const char* name) {
     const char* text = std::getenv(name);
-    if (text == nullptr || *text == 0) return 0;
+    if (text == nullptr || *text < '0' || *text > '9') return 0;
     char* end = nullptr;
     const unsigned long long value = std::strtoull(text, &end, 10);
     return end != nullptr && *end == 0 ? static_cast<u64>(value) : 0;

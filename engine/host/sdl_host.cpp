@@ -74,12 +74,19 @@ private:
 class SdlHost : public Host {
 public:
     SdlHost(SDL_Window* window, u32 cdEndEvent)
-        : m_window(window), m_cdEndEvent(cdEndEvent), m_video(window), m_start(SteadyClock::now()) {}
+        : m_window(window),
+          m_cdEndEvent(cdEndEvent),
+          m_video(std::make_unique<SdlVideo>(window)),
+          m_input(std::make_unique<SdlInput>()),
+          m_audio(std::make_unique<SdlAudio>()),
+          m_start(SteadyClock::now()) {}
 
     ~SdlHost() override {
         m_ticks.Stop();
-        m_audio.Close();
-        m_video.Close();
+        // The parts let go of their SDL objects while SDL still runs.
+        m_audio.reset();
+        m_input.reset();
+        m_video.reset();
         SDL_SetRelativeMouseMode(SDL_FALSE);
         SDL_DestroyWindow(m_window);
         SDL_Quit();
@@ -94,9 +101,9 @@ public:
         return true;
     }
 
-    Video& GetVideo() override { return m_video; }
-    Input& GetInput() override { return m_input; }
-    Audio& GetAudio() override { return m_audio; }
+    Video& GetVideo() override { return *m_video; }
+    Input& GetInput() override { return *m_input; }
+    Audio& GetAudio() override { return *m_audio; }
 
     u64 NowMicros() override {
         return static_cast<u64>(
@@ -116,8 +123,8 @@ public:
     void PumpEvents(EventHandler& handler) override {
         SDL_Event event;
         while (SDL_PollEvent(&event) != 0) {
-            m_video.HandleEvent(event);
-            m_input.HandleEvent(event);
+            m_video->HandleEvent(event);
+            m_input->HandleEvent(event);
             if (event.type == SDL_QUIT) {
                 handler.OnClose();
             } else if (event.type == SDL_WINDOWEVENT) {
@@ -151,7 +158,10 @@ public:
 
     void ShowMessage(const std::string& text) override {
         const char* title = SDL_GetWindowTitle(m_window);
-        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, title != nullptr ? title : "", text.c_str(), m_window);
+        // The text is on standard error already; a box that cannot be shown
+        // (no window system) only says so there.
+        if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, title != nullptr ? title : "", text.c_str(), m_window) != 0)
+            std::fprintf(stderr, "(message box not shown: %s)\n", SDL_GetError());
     }
 
     void ShowCursor(bool visible) override {
@@ -162,9 +172,9 @@ public:
 private:
     SDL_Window* m_window;
     u32 m_cdEndEvent;
-    SdlVideo m_video;
-    SdlInput m_input;
-    SdlAudio m_audio;
+    std::unique_ptr<SdlVideo> m_video;
+    std::unique_ptr<SdlInput> m_input;
+    std::unique_ptr<SdlAudio> m_audio;
     SteadyClock::time_point m_start;
     TickThread m_ticks;
 };
