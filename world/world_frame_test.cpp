@@ -248,6 +248,33 @@ TEST_F(WorldFrameTest, SystemKeysChangeTheirWordsAndCallTheirDevices) {
     }
 }
 
+// Without a recorder the keys reach the world's own devices.
+TEST_F(WorldFrameTest, SystemKeysReachTheWorldsScreenSoundAndMusic) {
+    CGameWorld& w = theWorld;
+    ASSERT_TRUE(w.m_screen.InitWindowed(nullptr));
+    w.m_options.Assign(0x0010181C);
+    w.m_settings.Assign(Settings(50, 50));
+
+    HandleSystemKey(16);  // stereo to off
+    EXPECT_EQ(w.m_sound.Stereo(), 0);
+    EXPECT_EQ(w.m_sound.Enabled(), 0);
+    HandleSystemKey(16);  // on, mono
+    EXPECT_EQ(w.m_sound.Stereo(), 0);
+    EXPECT_EQ(w.m_sound.Enabled(), 1);
+    HandleSystemKey(17);
+    EXPECT_EQ(w.m_music.Enabled(), 0);
+    w.m_screen.m_pendingPalette = 0;
+    HandleSystemKey(19);
+    EXPECT_EQ(w.m_screen.m_remap, 1);
+    EXPECT_NE(w.m_screen.m_pendingPalette & kPendingFade, 0u);  // the surfaces were restored
+    HandleSystemKey(24);
+    EXPECT_EQ(w.m_screen.m_pageFlip, 1);
+    HandleSystemKey(20);  // brightness 60
+    HandleSystemKey(23);  // contrast 40
+    EXPECT_EQ(w.m_screen.m_fadeLevel, 40);
+    EXPECT_EQ(w.m_screen.m_fadeContrast, -40);
+}
+
 TEST_F(WorldFrameTest, F1ThreeTimesCyclesOffOnStereoOff) {
     RecordingDevices devices;
     SetSystemKeyDevices(&devices);
@@ -333,6 +360,51 @@ TEST_F(WorldFrameTest, TheDigestFollowsEverythingThatDecidesTheNextFrame) {
         m.apply();
         EXPECT_NE(WorldDigest(), reference) << m.name;
     }
+}
+
+// A parent that spawns a child every 4 frames; each child keeps the
+// parent's handle in m_work[0] and draws a random step while the parent lives.
+bool Child(CGameObject* o) {
+    CGameObject* parent = ResolveObject(static_cast<u32>(o->m_work[0]));
+    if (parent == nullptr || parent->m_alive == 0) return false;
+    const i32 step = NextRandom() % 5;
+    o->m_x = parent->m_x + step;
+    return true;
+}
+bool Parent(CGameObject* o) {
+    o->m_x += 3;
+    if (o->m_work[1]++ % 4 == 0) {
+        CEnemyShot* c = theWorld.m_enemyShotList.Add(MakeSpawnRecord(o->m_x, o->m_y, 0x31000001));
+        c->m_update = &Child;
+        c->m_work[0] = static_cast<i32>(o->Handle());
+    }
+    return o->m_work[1] < 30;
+}
+std::vector<u64> RunScene() {
+    ResetWorld(0, 0, 6, 100);
+    theWorld.m_enemyList.Add(MakeSpawnRecord(10, 20, 0x23000001))->m_update = &Parent;
+    std::vector<u64> digests;
+    for (int frame = 0; frame < 40; ++frame) {
+        theWorld.m_frameCount++;
+        UpdateWorld();
+        digests.push_back(WorldDigest());
+    }
+    return digests;
+}
+
+TEST_F(WorldFrameTest, AResetSceneReplaysToTheSameDigestsWhateverCameBefore) {
+    const std::vector<u64> first = RunScene();
+    // Something else in between, as the menus would do: objects come and go.
+    for (int i = 0; i < 25; ++i) theWorld.m_overlayList.Add(MakeSpawnRecord(i, 0, 0x51000001));
+    theWorld.m_overlayList.Update();
+    theWorld.m_overlayList.Update();
+    for (int i = 0; i < 3; ++i) theWorld.m_taskList.Add(MakeSpawnRecord(i, 0, 0x61000001));
+    theWorld.m_frameCount = 0;
+    const std::vector<u64> second = RunScene();
+    EXPECT_EQ(first, second);
+    // The scene did something: the digests move from frame to frame.
+    EXPECT_NE(first.front(), first.back());
+    EXPECT_EQ(CheckWorldLists(), "");
 }
 
 }  // namespace
