@@ -109,6 +109,21 @@ TEST_F(MusicPlayerTest, LoopGoesOnFromItsStartAtItsEnd) {
     EXPECT_TRUE(m_errors.empty());
 }
 
+TEST_F(MusicPlayerTest, LoopEndBeyondTheSongIsTheSongsEnd) {
+    OpenPort();
+    // Song 1 loops from beat 20 to beat 424; this one ends at beat 40. A
+    // beat lasts 0.05 s.
+    MidiWriter w(96);
+    w.Track().Tempo(0, 50000).Note(Beat(20), 48, 0, 60).Note(Beat(39), 48, 0, 70).EndAt(Beat(40));
+    InstallArchiveEntries({{1, EncodeSongEntry(w.Bytes())}});
+    ASSERT_TRUE(m_music.PlaySong(1, 1));
+    Pull(static_cast<int>(kRate * 2.5));
+    EXPECT_EQ(Keys(), (std::vector<u8>{60, 70, 60}));
+    ASSERT_EQ(m_notes.size(), 3u);
+    EXPECT_EQ(m_notes[2].frame, 2u * kRate);
+    EXPECT_EQ(Synth().RepeatsLeft(), 999u);
+}
+
 TEST_F(MusicPlayerTest, WithoutLoopTheSongPlaysOnceToItsEnd) {
     OpenPort();
     InstallArchiveEntries({{6, EncodeSongEntry(LoopingSong())}});
