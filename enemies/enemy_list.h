@@ -9,6 +9,13 @@ class CEnemy : public CGameObject {
 public:
     static constexpr u8 kList = kListEnemy;
     explicit CEnemy(const SpawnRecord& record);
+
+    // Lock-on lasers aimed at this enemy now.
+    u32 m_lockCount = 0;
+    // 1 once a lock marker has been put on this enemy.
+    u8 m_lockMarked = 0;
+    // The frame number before which no further laser aimed at it may leave.
+    u32 m_nextLaserFrame = 0;
 };
 
 class CEnemyList : public CObjectList {

@@ -13,6 +13,8 @@ public:
         return true;
     }
     void Draw() { TraceCall("lives.Draw"); }
+    // Lives left (-1: endless).
+    i32 GetLives() const { return m_lives; }
 
     i32 m_lives = 0;
     i32 m_continues = 0;

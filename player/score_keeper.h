@@ -19,9 +19,17 @@ public:
         ++m_appearances;
     }
     void Draw() { TraceCall("score.Draw"); }
+    // The laser hits of the current volley (0: the volley is over).
+    void OnLaserHit(u16 hits) {
+        TraceCall("score.OnLaserHit");
+        m_lastLaserHits = hits;
+        ++m_laserHitCalls;
+    }
 
     i8 m_kunLevel = 0;
     u32 m_shouBonus = 0;
     u32 m_lastAppeared = 0;
     u32 m_appearances = 0;
+    u16 m_lastLaserHits = 0;
+    u32 m_laserHitCalls = 0;
 };
