@@ -18,9 +18,6 @@
 #include "engine/host/sdl_host.h"
 #include "engine/platform/input_device.h"
 
-// SDL's X11 video opens a message-bus connection whose library keeps a
-// buffer to the end of the process; that is not ours to free.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
 
 namespace {
 

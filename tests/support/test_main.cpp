@@ -3,6 +3,11 @@
 
 #include "engine/host/headless_host.h"
 
+// SDL's X11 video opens a message-bus connection whose library keeps a buffer
+// to the end of the process; that is not ours to free. Every test program gets
+// this, since any of them may open an SDL window under Xvfb.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     host::SetHost(std::make_unique<host::HeadlessHost>());
