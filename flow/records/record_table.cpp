@@ -4,12 +4,16 @@
 #include <cstring>
 #include <new>
 
+#include "engine/app/app_flags.h"
 #include "engine/app/game_world.h"
 #include "engine/base/version.h"
 #include "engine/data/packer.h"
 #include "engine/data/resource_rom.h"
 #include "flow/records/player_files.h"
 #include "world/snapshots/snapshot_blob.h"
+
+static_assert(kDefaultRecordOptions == kDefaultOptions && kDefaultRecordSettings == kDefaultSettings,
+              "the record file's default words are the program's defaults");
 
 // Ten blank cells of the name entry's letter picture.
 const u8 kDefaultRecordName[10] = {142, 142, 142, 142, 142, 142, 142, 142, 142, 142};

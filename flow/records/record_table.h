@@ -7,7 +7,6 @@
 #include <memory>
 #include <vector>
 
-#include "engine/app/app_flags.h"
 #include "engine/base/types.h"
 
 // A snapshot blob shared between the table and the copies handed out; the
@@ -55,8 +54,8 @@ struct RecordFileHeader {
 };
 
 // The defaults when no table can be read.
-inline constexpr u32 kDefaultRecordOptions = kDefaultOptions;
-inline constexpr u32 kDefaultRecordSettings = kDefaultSettings;
+inline constexpr u32 kDefaultRecordOptions = 0x0010181C;
+inline constexpr u32 kDefaultRecordSettings = 0x64C80210;
 // The resource entry holding the default records' snapshot.
 inline constexpr u16 kDefaultSnapshotEntry = 78;
 // The name of every default record.
