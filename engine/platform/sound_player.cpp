@@ -32,8 +32,9 @@ bool CSoundPlayer::Init() { return Init(host::GetHost().GetAudio()); }
 
 bool CSoundPlayer::Init(host::Audio& device) {
     Shutdown();
-    m_directSound = std::make_unique<CMixer>();
-    if (!device.Open(m_directSound.get())) {
+    if (!m_mixer) m_mixer = std::make_unique<CMixer>();
+    m_directSound = m_mixer.get();
+    if (!device.Open(m_directSound)) {
         ReportError(kTextNoSoundDevice);
         Shutdown();
         return false;
@@ -125,5 +126,5 @@ void CSoundPlayer::Shutdown() {
         m_device->Close();
         m_device = nullptr;
     }
-    m_directSound.reset();
+    m_directSound = nullptr;
 }

@@ -76,9 +76,11 @@ public:
     // The stereo and on/off switches of the options.
     void SetSwitches(u8 stereo, u8 enabled);
     // The mixer the music player puts its bus on; null without sound.
-    CMixer* DirectSound() const { return m_directSound.get(); }
-    // Releases slots 0 to 20, closes the audio device and frees the mixer.
-    // Releases only what exists, so it may run after any failed step.
+    CMixer* DirectSound() const { return m_directSound; }
+    // Releases slots 0 to 20 and closes the audio device. Releases only what
+    // exists, so it may run after any failed step. The mixer object itself
+    // lives as long as the player: the music player may still hold it after
+    // a failed slot load has shut the sound down.
     void Shutdown();
 
     // State the options menu and tests read.
@@ -89,7 +91,8 @@ public:
 private:
     void StartSlot(int slot);
 
-    std::unique_ptr<CMixer> m_directSound;
+    std::unique_ptr<CMixer> m_mixer;  // made by the first Init, freed with the player
+    CMixer* m_directSound = nullptr;  // the mixer while the sound is open
     host::Audio* m_device = nullptr;
     u8 m_stereo = 1;
     u8 m_enabled = 1;

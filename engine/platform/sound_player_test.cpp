@@ -132,6 +132,26 @@ TEST_F(SoundPlayerTest, LoadFailuresReportShutDownAndFail) {
     }
 }
 
+// The music player keeps the mixer it was given at start-up; a failed slot
+// load that shuts the sound down must not free it under the music player.
+TEST_F(SoundPlayerTest, MixerOutlivesAShutdownCausedByAFailedLoad) {
+    struct Silence : MusicStream {
+        void Render(i32*, int) override {}
+    } music;
+    InstallArchive({{21, Constant(5, 4)}});
+    Open();
+    CMixer* heldByMusic = m_sound.DirectSound();
+    heldByMusic->SetMusicStream(&music);
+    EXPECT_FALSE(m_sound.LoadSlot(6, 30));
+    EXPECT_EQ(m_sound.DirectSound(), nullptr);
+    heldByMusic->SetMusicStream(nullptr);  // ASan: no use after free
+    std::vector<i16> out(8, 1);
+    heldByMusic->Mix(out.data(), 4);
+    EXPECT_EQ(out, std::vector<i16>(8, 0));
+    Open();
+    EXPECT_EQ(m_sound.DirectSound(), heldByMusic) << "a reopened sound keeps the same mixer";
+}
+
 TEST_F(SoundPlayerTest, SlotNumbersOutsideTheSlotsAreRefused) {
     InstallArchive({{21, Constant(5, 4)}});
     Open();
