@@ -233,6 +233,11 @@ TEST_F(RecordsFixture, DamagedFilesGiveTheDefaultsAndAreKeptAside) {
     add("unpacked size absurd", MakeRecordFile(body, spec([](RecordFileSpec& s) { s.unpackedSize = 0x7FFFFFFF; })));
     add("first pass not below the unpacked size",
         MakeRecordFile(body, spec([&](RecordFileSpec& s) { s.firstPassSize = static_cast<u32>(body.size()); })));
+    add("first pass larger than the unpacked size", MakeRecordFile(body, spec([&](RecordFileSpec& s) {
+            s.passes = 1;
+            s.unpackedSize = 64;
+            s.firstPassSize = static_cast<u32>(body.size());
+        })));
     add("stored body longer than it unpacks into",
         MakeRecordFile(body, spec([](RecordFileSpec& s) { s.firstPassSize = 8; })));
     add("once-packed body read as twice-packed", MakeRecordFile(body, spec([&](RecordFileSpec& s) {
