@@ -233,7 +233,8 @@ void SetUpShotTrail19(CEffect& e, const SpawnRecord& record) {
 }
 
 void SetUpLockOnLaser(CEffect& e, const SpawnRecord& record) {
-    const CGameObject* sight = ObjectOf(record.y);
+    // The sight is a player shot whose third work word names its ship.
+    const CGameObject* sight = ResolveObjectIn(static_cast<u32>(record.y), kListPlayerShot);
     e.m_update = &UpdateLockOnLaser;
     e.m_x = 0;
     e.m_y = 0;

@@ -65,6 +65,9 @@ protected:
         return trail.empty() ? nullptr : trail.back();
     }
 
+    // The frame that frees the lasers of a volley that ended without a flight.
+    void FinishVolley();
+
     CPlayerUnit* ship = nullptr;
     CPlayerShot* sight = nullptr;
 };
@@ -195,7 +198,22 @@ TEST_F(LaserTest, LasersWhoseTargetDiedBeforeTheReleaseEndWithoutAFlight) {
     EXPECT_EQ(enemy->m_lockMarked, 0);
     EXPECT_TRUE(Sounds().empty());
     EXPECT_EQ(LastTrail(), nullptr);
+    FinishVolley();
+}
 
+TEST_F(LaserTest, LasersWhoseTargetWasFreedWithItsListEndWithoutAFlight) {
+    CEnemy* enemy = AddEnemy(300, 260);
+    CEffect* first = Lock(enemy);
+    CEffect* second = Lock(enemy);
+    theWorld.m_enemyList.Clear();
+    Frame(true);
+    EXPECT_EQ(first->m_alive, 0);
+    EXPECT_EQ(second->m_alive, 0);
+    EXPECT_TRUE(Sounds().empty());
+    FinishVolley();
+}
+
+void LaserTest::FinishVolley() {
     theWorld.m_laserHits = 5;
     const u32 callsBefore = theWorld.m_score.m_laserHitCalls;
     Frame();
