@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "engine/data/data_file.h"
 
@@ -105,8 +106,12 @@ bool ReadPath(const std::string& path, u64 limit, std::vector<u8>& out) {
     const long size = ok ? std::ftell(file) : -1;
     ok = ok && size >= 0 && static_cast<u64>(size) <= limit && std::fseek(file, 0, SEEK_SET) == 0;
     if (ok) {
-        out.assign(static_cast<std::size_t>(size), 0);
-        ok = size == 0 || std::fread(out.data(), 1, out.size(), file) == out.size();
+        try {
+            out.assign(static_cast<std::size_t>(size), 0);
+        } catch (const std::bad_alloc&) {
+            ok = false;
+        }
+        ok = ok && (size == 0 || std::fread(out.data(), 1, out.size(), file) == out.size());
     }
     std::fclose(file);
     if (!ok) out.clear();

@@ -222,7 +222,13 @@ bool CRecordTable::ReadImage(const u8* image, u64 length, RecordFileHeader& head
     const u64 stored = length - kFileHeaderBytes;
     if (stored > (firstPass != 0 ? firstPass : unpacked)) return false;
 
-    std::vector<u8> body(unpacked, 0);
+    // Memory that runs out fails the reading like damage does.
+    std::vector<u8> body;
+    try {
+        body.assign(unpacked, 0);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
     std::memcpy(body.data(), image + kFileHeaderBytes, static_cast<std::size_t>(stored));
     i32 packedLength = static_cast<i32>(stored);
     if (firstPass != 0) {
@@ -284,7 +290,11 @@ bool CRecordTable::BuildBody(std::vector<u8>& body) {
         size += kScoreRecordBytes + record.snapshotSize;
     });
     if (!complete || size > kRecordBodyLimit) return false;
-    body.assign(static_cast<std::size_t>(size), 0);
+    try {
+        body.assign(static_cast<std::size_t>(size), 0);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
     u64 offset = 0;
     ForEachInFileOrder(*this, [&](ScoreRecord& record) {
         EncodeScoreRecord(record, body.data() + offset);
@@ -302,7 +312,11 @@ bool CRecordTable::Save(const RecordFileHeader& header) {
     if (firstPass == 0) {
         // A body the packer cannot shrink gets zero bytes after its records,
         // which the reader never walks; they give the packer its gain.
-        body.resize(bodySize + bodySize / 32 + 256, 0);
+        try {
+            body.resize(bodySize + bodySize / 32 + 256, 0);
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
         firstPass = PackInPlace(body.data(), static_cast<i32>(body.size()));
         if (firstPass == 0) return false;
     }

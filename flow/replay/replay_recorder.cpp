@@ -1,7 +1,9 @@
 #include "flow/replay/replay_recorder.h"
 
 #include <cstdio>
+#include <bit>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "engine/app/app_flags.h"
@@ -13,6 +15,9 @@
 #include "engine/platform/input_device.h"
 #include "flow/records/player_files.h"
 #include "world/objects/call_trace.h"
+
+// The header is written and read as it lies in memory.
+static_assert(std::endian::native == std::endian::little, "replay headers are little-endian");
 
 namespace {
 
@@ -150,7 +155,12 @@ void CReplayRecorder::PlayFrame(PadState& out) {
 bool CReplayRecorder::Save(i32 slot, u32 score, const u8* name) {
     const u32 frames = m_position;
     const i32 length = static_cast<i32>(frames * 3 + 1);
-    std::vector<u8> body(static_cast<std::size_t>(length), 0);
+    std::vector<u8> body;
+    try {
+        body.assign(static_cast<std::size_t>(length), 0);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
     for (int k = 0; k < 3; ++k) std::memcpy(body.data() + static_cast<std::size_t>(k) * frames, m_planes[k], frames);
     const i32 packed = PackInPlace(body.data(), length);
     if (packed == 0) return false;
@@ -182,7 +192,12 @@ bool CReplayRecorder::TakeBody(const ReplayHeader& header, const u8* body, u64 a
     const u32 length = header.frames * 3 + 1;
     if (header.packedSize > length || header.packedSize > available) return false;
     if (!IsPlayableHeader(header)) return false;
-    std::vector<u8> buffer(length, 0);
+    std::vector<u8> buffer;
+    try {
+        buffer.assign(length, 0);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
     std::memcpy(buffer.data(), body, header.packedSize);
     if (UnpackInPlace(buffer.data(), static_cast<i32>(length), static_cast<i32>(header.packedSize)) == 0)
         return false;
