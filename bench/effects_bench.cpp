@@ -38,7 +38,8 @@ void BM_ExplosionBurstToTheEnd(benchmark::State& state) {
             ++updates;
         }
     }
-    state.counters["updates"] = benchmark::Counter(static_cast<double>(updates), benchmark::Counter::kAvgIterations);
+    state.counters["updates"] =
+        benchmark::Counter(static_cast<double>(updates), benchmark::Counter::kAvgIterations);
     MakeFreshWorld();
 }
 BENCHMARK(BM_ExplosionBurstToTheEnd)->Unit(benchmark::kMicrosecond);
@@ -82,7 +83,8 @@ void BM_LaserVolley(benchmark::State& state) {
     for (auto _ : state) {
         for (int n = 0; n < 32; ++n) {
             CEnemy* e = enemies[n % 8];
-            w.m_effectList.Add(MakeSpawnRecord(0, static_cast<i32>(sight->Handle()), kEffectLockOnLaser, e->Handle()));
+            w.m_effectList.Add(MakeSpawnRecord(0, static_cast<i32>(sight->Handle()),
+                                               kEffectLockOnLaser, e->Handle()));
             e->m_lockCount += 1;
             w.m_liveLasers += 1;
             w.m_lasersPending += 1;
@@ -96,7 +98,8 @@ void BM_LaserVolley(benchmark::State& state) {
         }
         w.m_effectList.Clear();
     }
-    state.counters["frames"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kAvgIterations);
+    state.counters["frames"] =
+        benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kAvgIterations);
     MakeFreshWorld();
 }
 BENCHMARK(BM_LaserVolley)->Unit(benchmark::kMicrosecond);

@@ -7,7 +7,7 @@ class CGameObject;
 class CEnemy;
 
 class CCollisionJudge {
-public:
+  public:
     // A lock-on laser has reached its enemy: one lock fewer on it, one more
     // hit of the volley for the score keeper, the laser's life used, and the
     // laser's damage (bits 16 to 23 of its TypeId) taken from the enemy.

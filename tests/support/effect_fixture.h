@@ -16,7 +16,7 @@
 #include "world/objects/call_trace.h"
 
 class EffectTest : public FreshWorldTest {
-protected:
+  protected:
     static void SetUpTestSuite() { ASSERT_TRUE(BuildMathTables()); }
 
     void SetUp() override {

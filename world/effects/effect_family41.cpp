@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "enemies/collision_judge.h"
+#include "enemies/enemy_list.h"
 #include "engine/app/app_flags.h"
 #include "engine/app/game_world.h"
 #include "engine/base/geometry.h"
@@ -12,8 +14,6 @@
 #include "engine/base/random.h"
 #include "engine/base/wrap.h"
 #include "engine/platform/sprite_list.h"
-#include "enemies/collision_judge.h"
-#include "enemies/enemy_list.h"
 #include "world/effects/effect_list.h"
 #include "world/objects/call_trace.h"
 #include "world/objects/object_handles.h"
@@ -190,7 +190,8 @@ void SetUpLostShipPiece(CEffect& e, const SpawnRecord& record) {
     e.m_work[4] = kQuarterLeft[q] - 12;
     e.m_work[5] = kQuarterTop[q] - 12;
     SetCell(e, 0, kQuarterLeft[q], kQuarterTop[q] + 48 * c, 24,
-            WrapAdd(WrapSub(e.m_x, 24), kQuarterLeft[q]), WrapAdd(WrapSub(e.m_y, 24), kQuarterTop[q]));
+            WrapAdd(WrapSub(e.m_x, 24), kQuarterLeft[q]),
+            WrapAdd(WrapSub(e.m_y, 24), kQuarterTop[q]));
 }
 
 void SetUpRing(CEffect& e, const SpawnRecord& record) {
@@ -523,7 +524,8 @@ bool UpdateMissSpiral(CGameObject* self) {
         return false;
     }
     // The quarter's place in the ship's picture is its offset + 12.
-    SetDestination(*self, WrapAdd(WrapSub(self->m_x, 12), w[4]), WrapAdd(WrapSub(self->m_y, 12), w[5]));
+    SetDestination(*self, WrapAdd(WrapSub(self->m_x, 12), w[4]),
+                   WrapAdd(WrapSub(self->m_y, 12), w[5]));
     return true;
 }
 
@@ -547,8 +549,8 @@ bool UpdateFallingWreck(CGameObject* self) {
     const i32 y = WrapAdd(self->m_y, Sar(w[0], 7));
     SetDestination(*self, x, y);
     w[4] = WrapAdd(w[4], 1);
-    theWorld.m_effectList.SpawnExplosionStep(WrapAdd(x, self->m_size), WrapAdd(y, self->m_size), w[4],
-                                             self->m_size, w[3] != kWreckSilent);
+    theWorld.m_effectList.SpawnExplosionStep(WrapAdd(x, self->m_size), WrapAdd(y, self->m_size),
+                                             w[4], self->m_size, w[3] != kWreckSilent);
     const bool onScreen = self->IsSpriteOnScreen();
     if (w[3] == kWreckLastSound && !onScreen) PlayEffectSound(11, 0);
     return onScreen;

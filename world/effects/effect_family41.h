@@ -16,25 +16,26 @@ class CGameObject;
 
 // Kinds of the family.
 inline constexpr TypeId kEffectExplosion = 0x41000001;
-inline constexpr TypeId kEffectDebris = 0x41000004;        // param: const POINT* velocity
-inline constexpr TypeId kEffectLockFlash = 0x41000005;     // x, y: step; param: enemy handle
-inline constexpr TypeId kEffectLockMarker = 0x41000006;    // param: const LockMarkerTarget*
-inline constexpr TypeId kEffectLaserTrail = 0x41000008;    // param: first cell 0..3
+inline constexpr TypeId kEffectDebris = 0x41000004;      // param: const POINT* velocity
+inline constexpr TypeId kEffectLockFlash = 0x41000005;   // x, y: step; param: enemy handle
+inline constexpr TypeId kEffectLockMarker = 0x41000006;  // param: const LockMarkerTarget*
+inline constexpr TypeId kEffectLaserTrail = 0x41000008;  // param: first cell 0..3
 inline constexpr TypeId kEffectCancelSpark = 0x4100000b;
-inline constexpr TypeId kEffectScoreGlyph = 0x4100000c;    // param: glyph number
-inline constexpr TypeId kEffectStillPiece = 0x4100000d;    // param: const StillPiece*
+inline constexpr TypeId kEffectScoreGlyph = 0x4100000c;     // param: glyph number
+inline constexpr TypeId kEffectStillPiece = 0x4100000d;     // param: const StillPiece*
 inline constexpr TypeId kEffectLostShipPiece = 0x4100000e;  // param: quarter 0..3
 inline constexpr TypeId kEffectSmallSpark = 0x4100000f;
 inline constexpr TypeId kEffectSmallFlash = 0x41000010;
-inline constexpr TypeId kEffectRing = 0x41000011;          // param: const POINT* velocity or none
-inline constexpr TypeId kEffectReplayStill = 0x41000012;   // param: const StillPiece*
+inline constexpr TypeId kEffectRing = 0x41000011;         // param: const POINT* velocity or none
+inline constexpr TypeId kEffectReplayStill = 0x41000012;  // param: const StillPiece*
 inline constexpr TypeId kEffectReplayStillReload = 0x41000013;  // param: const StillPiece*
-inline constexpr TypeId kEffectFallingWreck = 0x41000014;  // x: acceleration; y: sound mode; param: object handle
+inline constexpr TypeId kEffectFallingWreck =
+    0x41000014;  // x: acceleration; y: sound mode; param: object handle
 inline constexpr TypeId kEffectShotTrail15 = 0x41000015;
 inline constexpr TypeId kEffectShotTrail16 = 0x41000016;
 inline constexpr TypeId kEffectShotTrail17 = 0x41000017;
 inline constexpr TypeId kEffectShotTrail18 = 0x41000018;
-inline constexpr TypeId kEffectShotTrail19 = 0x41000019;   // param: the shot's TypeId
+inline constexpr TypeId kEffectShotTrail19 = 0x41000019;  // param: the shot's TypeId
 // x: unused; y: the lock-on sight's handle; param: the target enemy's handle.
 inline constexpr TypeId kEffectLockOnLaser = 0x41400507;
 

@@ -50,39 +50,73 @@ TEST_F(FamilyTest, EachKindDiesOnItsUpdateWithItsLastSourceAndDestination) {
     const std::vector<Lifetime> table = {
         // The first draw from seed 0 picks the explosion's middle row (k = 1).
         {"explosion", plain(kEffectExplosion), 16, Rect(192, 240, 239, 287), {76, 176}},
-        {"debris", [] { return AddWith(100, 200, kEffectDebris, &kDebrisVelocity); }, 20,
-         Rect(288, 0, 319, 31), {104, 144}},
-        {"lock flash", [] { return Add(4, 4, kEffectLockFlash, AddEnemy(300, 100)->Handle()); }, 16,
-         Rect(192, 144, 239, 191), {268, 68}},
+        {"debris",
+         [] { return AddWith(100, 200, kEffectDebris, &kDebrisVelocity); },
+         20,
+         Rect(288, 0, 319, 31),
+         {104, 144}},
+        {"lock flash",
+         [] { return Add(4, 4, kEffectLockFlash, AddEnemy(300, 100)->Handle()); },
+         16,
+         Rect(192, 144, 239, 191),
+         {268, 68}},
         {"laser trail 0", plain(kEffectLaserTrail, 0), 26, Rect(128, 128, 159, 159), {84, 184}},
         {"laser trail 2", plain(kEffectLaserTrail, 2), 16, Rect(128, 128, 159, 159), {84, 184}},
         {"laser trail 3", plain(kEffectLaserTrail, 3), 11, Rect(128, 128, 159, 159), {84, 184}},
         {"cancel spark", plain(kEffectCancelSpark), 6, Rect(288, 64, 319, 95), {84, 184}},
         {"score glyph 23", plain(kEffectScoreGlyph, 23), 83, Rect(72, 467, 95, 468), {88, 199}},
-        {"replay still", [] { return theWorld.m_effectList.Add(MakeStillPieceRecord(kEffectReplayStill, &kPiece)); },
-         4, Rect(10, 20, 41, 51), {300, 310}},
+        {"replay still",
+         [] {
+             return theWorld.m_effectList.Add(MakeStillPieceRecord(kEffectReplayStill, &kPiece));
+         },
+         4,
+         Rect(10, 20, 41, 51),
+         {300, 310}},
         {"replay still reload",
-         [] { return theWorld.m_effectList.Add(MakeStillPieceRecord(kEffectReplayStillReload, &kPiece)); }, 4,
-         Rect(10, 20, 41, 51), {300, 310}},
+         [] {
+             return theWorld.m_effectList.Add(
+                 MakeStillPieceRecord(kEffectReplayStillReload, &kPiece));
+         },
+         4,
+         Rect(10, 20, 41, 51),
+         {300, 310}},
         {"small spark", plain(kEffectSmallSpark), 7, Rect(240, 208, 255, 223), {92, 192}},
         {"small flash", plain(kEffectSmallFlash), 6, Rect(64, 448, 79, 463), {92, 192}},
-        {"ring", [] { return AddWith(100, 200, kEffectRing, &kRingVelocity); }, 6, Rect(256, 192, 271, 207),
+        {"ring",
+         [] { return AddWith(100, 200, kEffectRing, &kRingVelocity); },
+         6,
+         Rect(256, 192, 271, 207),
          {104, 198}},
         {"ring without a pair", plain(kEffectRing), 6, Rect(256, 192, 271, 207), {92, 192}},
         // Falls 1, 3, 6... pixels left and twice that down: below the field at update 13.
-        {"falling wreck", [] { return Add(256, 0, kEffectFallingWreck, AddEnemy(300, 300)->Handle()); }, 13,
-         Rect(0, 0, 31, 31), {209, 482}},
+        {"falling wreck",
+         [] { return Add(256, 0, kEffectFallingWreck, AddEnemy(300, 300)->Handle()); },
+         13,
+         Rect(0, 0, 31, 31),
+         {209, 482}},
         {"shot trail 15", plain(kEffectShotTrail15), 5, Rect(304, 208, 319, 223), {92, 192}},
         {"shot trail 16", plain(kEffectShotTrail16), 5, Rect(304, 224, 319, 239), {92, 192}},
         {"shot trail 17", plain(kEffectShotTrail17), 11, Rect(216, 504, 239, 527), {88, 188}},
         {"shot trail 18", plain(kEffectShotTrail18), 17, Rect(304, 240, 319, 255), {92, 192}},
-        {"shot trail 19 of 0x120a112f", plain(kEffectShotTrail19, 0x120a112f), 7, Rect(240, 192, 255, 207),
+        {"shot trail 19 of 0x120a112f",
+         plain(kEffectShotTrail19, 0x120a112f),
+         7,
+         Rect(240, 192, 255, 207),
          {92, 192}},
-        {"shot trail 19 of 0x120e112d", plain(kEffectShotTrail19, 0x120e112d), 5, Rect(304, 208, 319, 223),
+        {"shot trail 19 of 0x120e112d",
+         plain(kEffectShotTrail19, 0x120e112d),
+         5,
+         Rect(304, 208, 319, 223),
          {92, 192}},
-        {"shot trail 19 of 0x120c112e", plain(kEffectShotTrail19, 0x120c112e), 5, Rect(304, 224, 319, 239),
+        {"shot trail 19 of 0x120c112e",
+         plain(kEffectShotTrail19, 0x120c112e),
+         5,
+         Rect(304, 224, 319, 239),
          {92, 192}},
-        {"shot trail 19 of another shot", plain(kEffectShotTrail19, 0x12011101), 5, Rect(208, 192, 223, 207),
+        {"shot trail 19 of another shot",
+         plain(kEffectShotTrail19, 0x12011101),
+         5,
+         Rect(208, 192, 223, 207),
          {92, 192}},
         {"kind 0x41000002", plain(0x41000002), 1, Rect(0, 0, 0, 0), {0, 0}},
         {"kind 0x4100000a", plain(0x4100000a), 1, Rect(0, 0, 0, 0), {0, 0}},
@@ -138,11 +172,13 @@ TEST_F(FamilyTest, EachSetUpDrawsItsNumbersAndNoMore) {
 TEST_F(FamilyTest, AFourthCharacterTrailTakesARandomRowAndOthersTheirOwn) {
     for (u32 c = 0; c < 3; ++c) {
         SetCharacter(c);
-        EXPECT_EQ(Add(100, 100, kEffectLaserTrail, 2)->m_sprite->src, Rect(64, 32 * (c + 4), 95, 32 * (c + 4) + 31));
+        EXPECT_EQ(Add(100, 100, kEffectLaserTrail, 2)->m_sprite->src,
+                  Rect(64, 32 * (c + 4), 95, 32 * (c + 4) + 31));
     }
     SetCharacter(3);
     const i32 row = 4 + PeekDraws(1)[0] % 3;
-    EXPECT_EQ(Add(100, 100, kEffectLaserTrail, 2)->m_sprite->src, Rect(64, 32 * row, 95, 32 * row + 31));
+    EXPECT_EQ(Add(100, 100, kEffectLaserTrail, 2)->m_sprite->src,
+              Rect(64, 32 * row, 95, 32 * row + 31));
 }
 
 TEST_F(FamilyTest, BlinkingTrailPiecesShowOnEverySecondUpdateOnly) {
@@ -176,7 +212,8 @@ TEST_F(FamilyTest, StillPiecesCopyTheirPictureAtOnceAndTheFirstKindStaysUntilThe
 }
 
 TEST_F(FamilyTest, AStillPieceOfAnUnknownSlotOrWithoutAPieceStaysHidden) {
-    const StillPiece pieces[] = {{RECT{1, 2, 3, 4}, POINT{5, 6}, 14}, {RECT{1, 2, 3, 4}, POINT{5, 6}, -1}};
+    const StillPiece pieces[] = {{RECT{1, 2, 3, 4}, POINT{5, 6}, 14},
+                                 {RECT{1, 2, 3, 4}, POINT{5, 6}, -1}};
     for (const StillPiece& piece : pieces) {
         CEffect* e = theWorld.m_effectList.Add(MakeStillPieceRecord(kEffectReplayStill, &piece));
         EXPECT_EQ(e->m_sprite->visible, 0);
@@ -289,7 +326,8 @@ TEST_F(FamilyTest, AFallingWreckExplodesAsItFallsAndSoundsAsItsModeSays) {
         EXPECT_EQ(UpdatesUntilDeath(wreck), 13);
         std::vector<std::string> expected;
         // Update 8 of the step: the explosion sound at the wreck's x + size.
-        if (mode != kWreckSilent) expected.push_back("sound 4 " + std::to_string((300 - 36 + 16 - 320) * 16));
+        if (mode != kWreckSilent)
+            expected.push_back("sound 4 " + std::to_string((300 - 36 + 16 - 320) * 16));
         if (mode == kWreckLastSound) expected.push_back("sound 11 0");
         EXPECT_EQ(Sounds(), expected);
         // Debris on the seven odd updates, explosions on updates 4 and 12.
@@ -307,9 +345,9 @@ TEST_F(FamilyTest, AnExplosionStepDrawsAndAddsByItsFrame) {
         size_t explosions;
         bool sound;
     } table[] = {
-        {1, 10, 4, 1, 0, false}, {3, 10, 4, 1, 0, false}, {4, 10, 2 + 1, 0, 1, false},
-        {8, 10, 0, 0, 0, true},  {12, 10, 3, 0, 1, false}, {24, 10, 0, 0, 0, true},
-        {16, 10, 0, 0, 0, false}, {2, 10, 0, 0, 0, false}, {1, 0, 0, 0, 0, false},
+        {1, 10, 4, 1, 0, false},  {3, 10, 4, 1, 0, false},  {4, 10, 2 + 1, 0, 1, false},
+        {8, 10, 0, 0, 0, true},   {12, 10, 3, 0, 1, false}, {24, 10, 0, 0, 0, true},
+        {16, 10, 0, 0, 0, false}, {2, 10, 0, 0, 0, false},  {1, 0, 0, 0, 0, false},
         {4, -3, 0, 0, 0, false},  {8, 0, 0, 0, 0, false},
     };
     for (const auto& row : table) {
@@ -322,7 +360,8 @@ TEST_F(FamilyTest, AnExplosionStepDrawsAndAddsByItsFrame) {
         EXPECT_EQ(theRandomDraws - before, row.draws);
         EXPECT_EQ(EffectsOf(kEffectDebris).size(), row.debris);
         EXPECT_EQ(EffectsOf(kEffectExplosion).size(), row.explosions);
-        EXPECT_EQ(Sounds(), row.sound ? std::vector<std::string>{"sound 4 160"} : std::vector<std::string>{});
+        EXPECT_EQ(Sounds(),
+                  row.sound ? std::vector<std::string>{"sound 4 160"} : std::vector<std::string>{});
     }
 }
 

@@ -9,7 +9,7 @@
 // An effect. It has no fields of its own: each kind keeps its state in the
 // base's work words, as its set-up (effect_family41.h) describes.
 class CEffect : public CGameObject {
-public:
+  public:
     static constexpr u8 kList = kListEffect;
     explicit CEffect(const SpawnRecord& record);
     // A lock-on laser gives back its share of the world's laser counters.
@@ -17,7 +17,7 @@ public:
 };
 
 class CEffectList : public CObjectList {
-public:
+  public:
     CEffectList();
     ~CEffectList() override;
 

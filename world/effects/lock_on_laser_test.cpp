@@ -15,7 +15,7 @@
 namespace {
 
 class LaserTest : public EffectTest {
-protected:
+  protected:
     void SetUp() override {
         EffectTest::SetUp();
         ship = theWorld.m_playerList.Add(MakeSpawnRecord(100, 240, 0x0f000001));
@@ -35,9 +35,9 @@ protected:
 
     // What the collision judge does when the sight locks an enemy.
     CEffect* Lock(CEnemy* enemy) {
-        CEffect* laser = theWorld.m_effectList.Add(MakeSpawnRecord(
-            static_cast<i32>(enemy->m_lockCount), static_cast<i32>(sight->Handle()), kEffectLockOnLaser,
-            enemy->Handle()));
+        CEffect* laser = theWorld.m_effectList.Add(
+            MakeSpawnRecord(static_cast<i32>(enemy->m_lockCount), static_cast<i32>(sight->Handle()),
+                            kEffectLockOnLaser, enemy->Handle()));
         enemy->m_lockCount += 1;
         theWorld.m_liveLasers += 1;
         theWorld.m_lasersPending += 1;
@@ -89,7 +89,8 @@ TEST_F(LaserTest, LasersAtOneEnemyLeaveOneAfterAnotherWithSixteenFramesBetween) 
     while (theWorld.m_frameCount < 60) {
         Frame();
         for (size_t i = 0; i < 3; ++i) {
-            if (left[i] == 0 && lasers[i]->m_work[3] == kLaserFlying) left[i] = theWorld.m_frameCount;
+            if (left[i] == 0 && lasers[i]->m_work[3] == kLaserFlying)
+                left[i] = theWorld.m_frameCount;
         }
     }
     // Each leaves in the first frame after the one its predecessor set + 16.
@@ -164,7 +165,8 @@ TEST_F(LaserTest, SteeringTurnsTowardsTheTargetFasterThanItSpeedsUp) {
         {0, true, 1}, {7, true, 8}, {-5, true, -1}, {0, false, -4}, {7, false, 3}, {-5, false, -6},
     };
     for (const auto& row : table) {
-        SCOPED_TRACE(testing::Message() << "v " << row.v << (row.targetAhead ? " ahead" : " behind"));
+        SCOPED_TRACE(testing::Message()
+                     << "v " << row.v << (row.targetAhead ? " ahead" : " behind"));
         MakeFreshWorld();
         SetUp();
         const i32 at = 300 + (row.v >> 1);
