@@ -2,6 +2,7 @@
 // The world's frame for the game modes: the reset at the start of a scene,
 // one logic step, the draw, the light frame of the menu-like modes and the
 // system keys. They hold no state of their own and work on theWorld.
+#include "engine/app/app_flags.h"
 #include "engine/base/types.h"
 
 // Empties every list and resets every part of the world. lives -1: endless.
@@ -15,19 +16,6 @@ void UpdateMenuWorld();
 // Acts on the frame's key code (only its low byte counts).
 void HandleSystemKey(u32 code);
 
-// Option and settings bits the system keys change.
-inline constexpr u32 kOptPractice = 0x1;
-inline constexpr u32 kOptKeyControl = 0x2;
-inline constexpr u32 kOptMusic = 0x4;
-inline constexpr u32 kOptSoundOn = 0x8;
-inline constexpr u32 kOptStereo = 0x10;
-inline constexpr u32 kOptSoundMode = 0x18;
-inline constexpr u32 kOptPageFlip = 0x20;
-inline constexpr u32 kOptRemap = 0x40;
-inline constexpr u32 kOptBlink = 0x800;
-inline constexpr u32 kSetContrast = 0x01FC0000;
-inline constexpr u32 kSetBrightness = 0xFE000000;
-inline constexpr u32 kReqBack = 0x200;
 
 // The devices the system keys act on: the world's own screen, sound and
 // music by default. Tests put a recorder in their place.
