@@ -15,6 +15,10 @@ public:
     void SetVsync(bool on) override { m_vsync = on; }
     void Present(const u8* pixels, int pitch, const PaletteEntry* palette) override;
     void SetPalette(const PaletteEntry* palette) override;
+    // The picture as it would be shown: the kept frame converted through the
+    // kept palette into 0xRRGGBB pixels (empty before the first present).
+    std::vector<u32> ShownRgb() const;
+    void ShownRgb(std::vector<u32>* out) const;
 
     bool m_open = false;
     bool m_fullScreen = false;

@@ -32,27 +32,20 @@ u32 ReadLe32(const u8* p) {
 }
 u32 ReadLe16(const u8* p) { return static_cast<u32>(p[0]) | (static_cast<u32>(p[1]) << 8); }
 
-// Copies one row of n pixels, leaving those equal to key.
+// Copies one row of n pixels, leaving those equal to key. Sixteen pixels at a
+// time through the compiler's vector types, then one by one.
+typedef u8 Pixels16 __attribute__((vector_size(16)));
+
 void KeyedRow(u8* dst, const u8* src, i32 n, u8 key) {
     i32 i = 0;
-    const u64 keys = 0x0101010101010101ull * key;
-    constexpr u64 kLow7 = 0x7f7f7f7f7f7f7f7full;
-    constexpr u64 kHigh = 0x8080808080808080ull;
-    for (; i + 8 <= n; i += 8) {
-        u64 s, d;
-        std::memcpy(&s, src + i, 8);
-        const u64 x = s ^ keys;
-        // High bit of each byte set where the source byte differs from the key.
-        const u64 differs = (((x & kLow7) + kLow7) | x) & kHigh;
-        if (differs == 0) continue;
-        const u64 mask = (differs >> 7) * 0xff;
-        if (mask == ~0ull) {
-            std::memcpy(dst + i, &s, 8);
-            continue;
-        }
-        std::memcpy(&d, dst + i, 8);
-        d = (d & ~mask) | (s & mask);
-        std::memcpy(dst + i, &d, 8);
+    const Pixels16 keys = {key, key, key, key, key, key, key, key, key, key, key, key, key, key, key, key};
+    for (; i + 16 <= n; i += 16) {
+        Pixels16 sv, dv;
+        std::memcpy(&sv, src + i, 16);
+        std::memcpy(&dv, dst + i, 16);
+        const Pixels16 drawn = reinterpret_cast<Pixels16>(sv != keys);
+        dv = (sv & drawn) | (dv & ~drawn);
+        std::memcpy(dst + i, &dv, 16);
     }
     for (; i < n; ++i)
         if (src[i] != key) dst[i] = src[i];

@@ -529,6 +529,13 @@ TEST_F(ScreenSlots, PresentedFrameReadsBackExactly) {
                 want = px[(y - 200) * 40 + (x - 300)];
             ASSERT_EQ(video.m_frame[y * 640 + x], want) << x << "," << y;
         }
+    // What the host shows: the palette colour of each index.
+    const std::vector<u32> shown = video.ShownRgb();
+    ASSERT_EQ(shown.size(), 640u * 480u);
+    const int inside = 205 * 640 + 310, outside = 10 * 640 + 10;
+    EXPECT_EQ(shown[inside], u32(video.m_frame[inside]) << 16 | u32(video.m_frame[inside] ^ 0x55) << 8 |
+                                 u32(255 - video.m_frame[inside]));
+    EXPECT_EQ(shown[outside], 180u << 16 | (180u ^ 0x55) << 8 | 75u);
     for (int i = 0; i < 255; ++i) {
         EXPECT_EQ(video.m_palette[i].red, i);
         EXPECT_EQ(video.m_palette[i].green, i ^ 0x55);
