@@ -99,4 +99,8 @@ TEST(Wrap, ArithmeticAndHalves) {
     EXPECT_EQ(LowHalf(a), -32768);
     EXPECT_EQ(HighHalf(a), 5);
     EXPECT_EQ(HighHalf(AddHalves(PackHalves(0, 32767), 0, 1)), -32768);
+    // Deltas beyond 16 bits wrap too, without signed overflow.
+    const i32 b = AddHalves(PackHalves(5, -3), INT_MAX, INT_MIN);
+    EXPECT_EQ(LowHalf(b), 4);
+    EXPECT_EQ(HighHalf(b), -3);
 }

@@ -81,7 +81,9 @@ TEST_F(MathTables, SinesAndCosines) {
         EXPECT_EQ(SinTenths(-a), -SinTenths(a)) << a;
         EXPECT_EQ(CosTenths(-a), CosTenths(a)) << a;
     }
-    EXPECT_EQ(SinTenths(INT_MIN), SinTenths(INT_MIN));  // no overflow on the absolute value
+    // |INT_MIN| = 2386092 x 900 + 848 with quadrant 0: no overflow on the absolute value.
+    EXPECT_EQ(SinTenths(INT_MIN), -theSinTable[848]);
+    EXPECT_EQ(CosTenths(INT_MIN), theCosTable[848]);
 }
 
 TEST_F(MathTables, SetVectorLength) {

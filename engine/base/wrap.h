@@ -26,5 +26,5 @@ constexpr i32 SetLowHalf(i32 w, i32 x) { return PackHalves(x, HighHalf(w)); }
 constexpr i32 SetHighHalf(i32 w, i32 y) { return PackHalves(LowHalf(w), y); }
 // Adds to each half separately; a carry out of the low half does not reach the high half.
 constexpr i32 AddHalves(i32 w, i32 dx, i32 dy) {
-    return PackHalves(LowHalf(w) + dx, HighHalf(w) + dy);
+    return PackHalves(WrapAdd(LowHalf(w), dx), WrapAdd(HighHalf(w), dy));
 }

@@ -74,7 +74,8 @@ void SplitCommandLine(std::string& firstWord, std::string& secondWord, const cha
 }
 
 std::array<std::string, 3> EnvironmentFolders(const EnvironmentInputs& inputs) {
-    return {FolderOf(inputs.programPath), FolderOf(UnderCurrentFolder(inputs.argument, inputs.currentFolder)),
+    // The argument's folder is cut first, so a bare name keeps an empty one.
+    return {FolderOf(inputs.programPath), UnderCurrentFolder(FolderOf(inputs.argument), inputs.currentFolder),
             WithSeparator(inputs.currentFolder)};
 }
 

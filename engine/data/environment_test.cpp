@@ -118,7 +118,7 @@ TEST(CommandLineTest, FolderCandidatesCutAfterTheLastSeparator) {
     EXPECT_EQ(folders[1], "/home/me/cfg/");
     EXPECT_EQ(folders[2], "/home/me/");
     inputs.argument = "set.txt";
-    EXPECT_EQ(EnvironmentFolders(inputs)[1], "/home/me/");
+    EXPECT_EQ(EnvironmentFolders(inputs)[1], "");
 }
 
 class LoadEnvironmentTest : public ::testing::Test {

@@ -77,6 +77,23 @@ TEST(Packer, EscapeByteInTheTailIsStoredRaw) {
     EXPECT_EQ(buf2, escBody);
     // The last four bytes follow raw at the end of the block.
     EXPECT_EQ(std::memcmp(buf.data() + packed - 4, tail, 4), 0);
+
+    // Now the escape value itself stands in the tail: 0x05 occurs once, every
+    // other value at least twice. The tail keeps it as a bare byte, no E 00.
+    std::vector<u8> withEscape(2000, 0);
+    for (int round = 0; round < 2; ++round)
+        for (int v = 1; v < 256; ++v)
+            if (v != 0x05) withEscape.push_back(static_cast<u8>(v));
+    const u8 escapeTail[] = {0x01, 0x02, 0x05, 0x03};
+    withEscape.insert(withEscape.end(), std::begin(escapeTail), std::end(escapeTail));
+    const i32 n3 = static_cast<i32>(withEscape.size());
+    std::vector<u8> buf3 = withEscape;
+    const i32 packed3 = PackInPlace(buf3.data(), n3);
+    ASSERT_GT(packed3, 0);
+    EXPECT_EQ(buf3[1], 0x05);
+    EXPECT_EQ(std::memcmp(buf3.data() + packed3 - 4, escapeTail, 4), 0);
+    ASSERT_NE(UnpackInPlace(buf3.data(), n3, packed3), 0);
+    EXPECT_EQ(buf3, withEscape);
 }
 
 TEST(Packer, RoundTripsOverGeneratedInputs) {
