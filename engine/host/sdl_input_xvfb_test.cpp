@@ -1,10 +1,6 @@
 // Real keys and mouse movement, sent to the SDL window on a virtual X
 // display, arrive in the frame's input record.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -16,60 +12,15 @@
 #include "engine/host/headless_host.h"
 #include "engine/host/host.h"
 #include "engine/host/sdl_host.h"
+#include "tests/support/virtual_display.h"
 #include "engine/platform/input_device.h"
 
 
 namespace {
 
-constexpr const char* kXvfb = "/usr/bin/Xvfb";
 constexpr const char* kXdotool = "/usr/bin/xdotool";
 constexpr const char* kTitle = "kolvaren-input-check";
 
-// An X server of our own for the length of one test.
-class VirtualDisplay {
-  public:
-    bool Start() {
-        int fds[2];
-        if (pipe(fds) != 0) return false;
-        m_pid = fork();
-        if (m_pid < 0) return false;
-        if (m_pid == 0) {
-            close(fds[0]);
-            const int devnull = open("/dev/null", O_WRONLY);
-            if (devnull >= 0) {
-                dup2(devnull, 1);
-                dup2(devnull, 2);
-            }
-            const std::string fd = std::to_string(fds[1]);
-            execl(kXvfb, "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "800x600x24",
-                  "-nolisten", "tcp", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        std::string number;
-        pollfd p{fds[0], POLLIN, 0};
-        while (poll(&p, 1, 5000) > 0) {
-            char c = 0;
-            if (read(fds[0], &c, 1) != 1 || c == '\n') break;
-            number += c;
-        }
-        close(fds[0]);
-        if (number.empty()) return false;
-        m_display = ":" + number;
-        return true;
-    }
-    ~VirtualDisplay() {
-        if (m_pid > 0) {
-            kill(m_pid, SIGTERM);
-            waitpid(m_pid, nullptr, 0);
-        }
-    }
-    const std::string& Name() const { return m_display; }
-
-  private:
-    pid_t m_pid = -1;
-    std::string m_display;
-};
 
 class NoEvents : public host::EventHandler {
   public:
@@ -88,9 +39,9 @@ bool Xdotool(const std::string& args) {
 class SdlInputOnXvfb : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (access(kXvfb, X_OK) != 0) GTEST_SKIP() << "Xvfb is not installed";
+        if (!VirtualDisplay::Installed()) GTEST_SKIP() << "Xvfb is not installed";
         if (access(kXdotool, X_OK) != 0) GTEST_SKIP() << "xdotool is not installed";
-        ASSERT_TRUE(m_display.Start());
+        ASSERT_TRUE(m_display.Start("800x600x24"));
         setenv("DISPLAY", m_display.Name().c_str(), 1);
         setenv("SDL_VIDEODRIVER", "x11", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);

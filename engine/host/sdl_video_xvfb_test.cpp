@@ -17,58 +17,13 @@
 #include "engine/host/headless_host.h"
 #include "engine/host/host.h"
 #include "engine/host/sdl_host.h"
+#include "tests/support/virtual_display.h"
 #include "engine/platform/screen.h"
 
 namespace {
 
-constexpr const char* kXvfb = "/usr/bin/Xvfb";
 constexpr const char* kXwd = "/usr/bin/xwd";
 
-// An X server of our own, 640x480 at 24 bits, for the length of one test.
-class VirtualDisplay {
-public:
-    bool Start() {
-        int fds[2];
-        if (pipe(fds) != 0) return false;
-        m_pid = fork();
-        if (m_pid < 0) return false;
-        if (m_pid == 0) {
-            close(fds[0]);
-            const int devnull = open("/dev/null", O_WRONLY);
-            if (devnull >= 0) {
-                dup2(devnull, 1);
-                dup2(devnull, 2);
-            }
-            const std::string fd = std::to_string(fds[1]);
-            execl(kXvfb, "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp",
-                  static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        std::string number;
-        pollfd p{fds[0], POLLIN, 0};
-        while (poll(&p, 1, 5000) > 0) {
-            char c = 0;
-            if (read(fds[0], &c, 1) != 1 || c == '\n') break;
-            number += c;
-        }
-        close(fds[0]);
-        if (number.empty()) return false;
-        m_display = ":" + number;
-        return true;
-    }
-    ~VirtualDisplay() {
-        if (m_pid > 0) {
-            kill(m_pid, SIGTERM);
-            waitpid(m_pid, nullptr, 0);
-        }
-    }
-    const std::string& Name() const { return m_display; }
-
-private:
-    pid_t m_pid = -1;
-    std::string m_display;
-};
 
 class NoEvents : public host::EventHandler {
 public:
@@ -189,7 +144,7 @@ Seen DrawAndCapture(const std::string& displayName) {
 }
 
 TEST(SdlVideoOnXvfb, ShowsTheFrameThroughThePalette) {
-    if (access(kXvfb, X_OK) != 0) GTEST_SKIP() << "Xvfb is not installed";
+    if (!VirtualDisplay::Installed()) GTEST_SKIP() << "Xvfb is not installed";
     if (access(kXwd, X_OK) != 0) GTEST_SKIP() << "xwd is not installed";
     VirtualDisplay display;
     ASSERT_TRUE(display.Start());
