@@ -60,7 +60,24 @@ i32 DecodeScreenRle(const u8* source, i32 sourceLength, u8* destination, i32 pit
             }
             pos += 4;
         }
-        if (run && colour != 0) {
+        if (run && colour != 0 && count <= kWidth - x) {
+            // The common case: the run ends within its row.
+            u8* out = line + x;
+            const u8 v = static_cast<u8>(colour);
+            switch (count) {
+                case 4: out[3] = v; [[fallthrough]];
+                case 3: out[2] = v; [[fallthrough]];
+                case 2: out[1] = v; [[fallthrough]];
+                case 1: out[0] = v; break;
+                default: std::memset(out, v, static_cast<std::size_t>(count)); break;
+            }
+            x += count;
+            if (x == kWidth) {
+                x = 0;
+                ++row;
+                line += pitch;
+            }
+        } else if (run && colour != 0) {
             while (count > 0 && row < kHeight) {
                 const i64 piece = count < kWidth - x ? count : kWidth - x;
                 u8* out = line + x;
