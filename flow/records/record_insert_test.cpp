@@ -182,3 +182,60 @@ TEST(RecordInsert, PracticeTable) {
     };
     for (const InsertCase& c : cases) RunCase(c);
 }
+
+// A game whose replay cannot be stored still takes its row; the row must then
+// have no replay rather than keep the file of the game it replaced.
+TEST(RecordInsert, RowWhoseReplayCannotBeSavedKeepsNoOtherGame) {
+    struct Case {
+        const char* what;
+        bool practice;
+        u32 score;
+        u8 character;
+        i32 row;
+        std::vector<i32> wantGames;  // per slot
+    };
+    const Case cases[] = {
+        {"ranking row 3", false, 5000, 0, 0, {100, 101, 102, kNoReplay, 103, 104, 105, 106, 108, 109, 110}},
+        {"character row and ranking row", false, 7500, 1, 0,
+         {100, kNoReplay, 101, 102, 103, 104, 105, 106, 108, kNoReplay, 110}},
+        {"practice row 4", true, 10000, 1, 4, {100, 101, 102, 103, kNoReplay, 105, 106, 107, 108, 109, 110, 111}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fixtures::ScratchFolder folder;
+        fixtures::ScopedResourceEntries rom({{kDefaultSnapshotEntry, fixtures::MakeSnapshotBlob(1, 0, 78)}});
+        auto table = std::make_unique<CRecordTable>();
+        BaseTable(*table);
+        table->SetMode(0, c.practice ? 1 : 0);
+        auto recorder = std::make_unique<CReplayRecorder>();
+        for (int s = 0; s < static_cast<int>(c.wantGames.size()); ++s) {
+            const u8 character = c.practice ? table->PracticeRecord(0, s).character : table->GameRecord(0, s).character;
+            fixtures::RecordGame(*recorder, HeaderFor(c.practice, character), 100 + s);
+            ASSERT_TRUE(recorder->Save(s, 0, nullptr));
+        }
+
+        // Frames of noise: the packer finds no gain, so the save fails.
+        fixtures::RecordGame(theWorld.m_replay, HeaderFor(c.practice, c.character), 1);
+        u32 noise = 987654321;
+        for (u32 i = 0; i < theWorld.m_replay.m_position; ++i) {
+            for (auto& plane : theWorld.m_replay.m_planes) {
+                noise = noise * 1103515245u + 12345u;
+                plane[i] = static_cast<u8>(noise >> 16);
+            }
+        }
+        ASSERT_FALSE(theWorld.m_replay.Save(50, 0, nullptr)) << "the noise must not pack";
+
+        ScoreRecord record;
+        record.score = c.score;
+        record.character = c.character;
+        const std::vector<u8> blob = fixtures::MakeSnapshotBlob(2, 1, 555);
+        record.snapshot = CopySnapshotBlob(blob.data(), static_cast<u32>(blob.size()));
+        record.snapshotSize = static_cast<u32>(blob.size());
+        table->Insert(record, c.row);
+
+        for (std::size_t s = 0; s < c.wantGames.size(); ++s) {
+            const bool loaded = recorder->Load(static_cast<i32>(s), c.practice, false);
+            EXPECT_EQ(loaded ? fixtures::GameIdOf(*recorder) : kNoReplay, c.wantGames[s]) << "slot " << s;
+        }
+    }
+}

@@ -336,7 +336,13 @@ bool CRecordTable::Save(const RecordFileHeader& header) {
 }
 
 void CRecordTable::SaveReplay(i32 slot, const ScoreRecord& record) {
-    theWorld.m_replay.Save(slot, record.score, record.name);
+    CReplayRecorder& replay = theWorld.m_replay;
+    if (replay.Save(slot, record.score, record.name)) return;
+    // The row now holds a game without a replay; the slot's old files belong
+    // to the game it replaced and must not be played back as this one.
+    for (int c = 0; c < 3; ++c)
+        player_files::Remove(
+            MakeReplayFileName(replay.m_header.practice != 0, replay.m_header.keyControl != 0, slot, c));
 }
 
 void CRecordTable::MoveReplays(i32 toSlot, i32 fromSlot) { theWorld.m_replay.MoveReplayFiles(toSlot, fromSlot, false); }
