@@ -43,11 +43,26 @@ i32 DrawBelow(i32 range) {
 
 }  // namespace
 
-i32 SizeClassOf(i32 s) {
-    for (int i = kSizeClassCount - 1; i >= 0; --i)
-        if (static_cast<i64>(kSizeClasses[i]) * 64 <= s) return kSizeClasses[i];
-    return 0;
+namespace {
+
+// The classes' lower bounds in 1/64 pixel.
+constexpr i32 kBounds[kSizeClassCount] = {6 * 64,  10 * 64, 16 * 64,  24 * 64,  32 * 64,
+                                          48 * 64, 72 * 64, 108 * 64, 160 * 64, 240 * 64};
+
+// The index of the class of s (-1: below the smallest), searched from a
+// guess: sizes along a track change slowly, so the walk is mostly one step.
+int ClassIndexFrom(int guess, i32 s) {
+    int i = guess;
+    while (i < kSizeClassCount - 1 && s >= kBounds[i + 1]) ++i;
+    while (i >= 0 && s < kBounds[i]) --i;
+    return i;
 }
+
+i32 ClassAt(int index) { return index < 0 ? 0 : kSizeClasses[index]; }
+
+}  // namespace
+
+i32 SizeClassOf(i32 s) { return ClassAt(ClassIndexFrom(-1, s)); }
 
 i32 SlotOfSizeClass(i32 size) {
     for (int i = 0; i < kSizeClassCount; ++i)
@@ -161,8 +176,10 @@ void CParticleEmitter::BuildTrack() {
     if (m_trackFlags & kTrackBuildSizes) {
         i32 s = p[EmitterParams::kSize0];
         const i32 growth = p[EmitterParams::kVsize];
+        int index = -1;
         for (int i = 0; i < n; ++i) {
-            m_track[i].size = SizeClassOf(s);
+            index = ClassIndexFrom(index, s);
+            m_track[i].size = ClassAt(index);
             s = WrapAdd(s, Sar(WrapMul(growth, s), 6));
         }
     }

@@ -13,6 +13,7 @@
 #include "engine/platform/screen.h"
 #include "tests/support/fresh_world.h"
 #include "world/emitters/emitter_bank.h"
+#include "world/objects/world_digest.h"
 
 namespace {
 
@@ -433,6 +434,45 @@ TEST_F(EmitterTest, DrawShowsTheActiveEmittersParticles) {
     EXPECT_EQ(back.Row(88)[98 + 23], 0);
     EXPECT_EQ(back.Row(87)[98], 0);
     EXPECT_EQ(back.Row(88)[97], 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The world's digest follows the emitters and the bands, which decide later
+// draws and pictures; sprite visibility alone changes nothing.
+TEST_F(EmitterTest, WorldDigestSeesTheBackdrop) {
+    Bank().Start(2, Straight(100, 3, 7), kAllBuilds);
+    for (int i = 0; i < 5; ++i) Bank().Update();
+    const ColorBand bands[] = {{1, 0, 300}, {2, 0, 300}};
+    theWorld.m_bands.SetBands(bands, 2, 0, 0);
+    const u64 reference = WorldDigest();
+    EXPECT_EQ(WorldDigest(), reference);
+    struct Change {
+        const char* name;
+        void (*apply)();
+        bool changes;
+    };
+    const Change changes[] = {
+        {"accumulator", [] { ++theWorld.m_emitters.m_emitters[2].m_spawnAccumulator; }, true},
+        {"a parameter", [] { ++theWorld.m_emitters.m_emitters[2].m_params[EmitterParams::kWeight3]; }, true},
+        {"a particle's kind", [] { theWorld.m_emitters.m_emitters[2].m_head->m_kind ^= 1; }, true},
+        {"a particle's spot", [] { ++theWorld.m_emitters.m_emitters[2].m_tail->m_sprite->destX; }, true},
+        {"an emitter started", [] { theWorld.m_emitters.Start(5, EmitterParams{}, 0); }, true},
+        {"the band offset", [] { theWorld.m_bands.Scroll(1); }, true},
+        {"the band motion", [] { theWorld.m_bands.SetMotion(2, 3); }, true},
+        {"a particle hidden", [] { theWorld.m_emitters.m_emitters[2].m_head->m_sprite->visible ^= 1; }, false},
+    };
+    for (const Change& c : changes) {
+        MakeFreshWorld();
+        Bank().Start(2, Straight(100, 3, 7), kAllBuilds);
+        for (int i = 0; i < 5; ++i) Bank().Update();
+        theWorld.m_bands.SetBands(bands, 2, 0, 0);
+        ASSERT_EQ(WorldDigest(), reference) << c.name;
+        c.apply();
+        EXPECT_EQ(WorldDigest() != reference, c.changes) << c.name;
+    }
 }
 
 }  // namespace

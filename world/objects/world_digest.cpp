@@ -23,6 +23,43 @@ u64 Mix(u64 h, i32 word) { return Mix(h, static_cast<u32>(word)); }
 constexpr u32 kGameOptions =
     kOptPractice | kOptKeyControl | 0x200u /* capture shield */ | 0xC000u /* character */;
 
+// The emitters' state (not their tracks, which follow from the parameters and
+// show through the particles' sprites) and the bands with their motion.
+u64 DigestBackdrop(u64 h) {
+    const CGameWorld& w = theWorld;
+    for (const CParticleEmitter& e : w.m_emitters.m_emitters) {
+        h = Mix(h, static_cast<u32>(e.m_active));
+        if (!e.m_active) continue;
+        for (i32 v : e.m_params.value) h = Mix(h, v);
+        for (i32 v : e.m_morphDelta.value) h = Mix(h, v);
+        h = Mix(h, e.m_morphFramesLeft);
+        h = Mix(h, e.m_trackFlags);
+        h = Mix(h, e.m_spawnAccumulator);
+        for (const CParticle* p = e.m_head; p != nullptr; p = p->m_next) {
+            h = Mix(h, p->m_trackIndex);
+            h = Mix(h, p->m_kind);
+            h = Mix(h, p->m_spreadX);
+            h = Mix(h, p->m_spreadY);
+            h = Mix(h, p->m_size);
+            if (const Sprite* s = p->m_sprite) {
+                h = Mix(h, s->destX);
+                h = Mix(h, s->destY);
+            }
+        }
+    }
+    const CColorBands& b = w.m_bands;
+    h = Mix(h, b.Count());
+    h = Mix(h, b.CurrentBand());
+    h = Mix(h, b.Offset());
+    h = Mix(h, b.StepsLeft());
+    h = Mix(h, b.Speed());
+    for (i32 i = 0; i < b.Count(); ++i) {
+        h = Mix(h, static_cast<u32>(b.Entries()[i].colour));
+        h = Mix(h, static_cast<i32>(b.Entries()[i].height));
+    }
+    return h;
+}
+
 }  // namespace
 
 u64 DigestList(const CObjectList& list, u64 h) {
@@ -78,5 +115,6 @@ u64 WorldDigest() {
     h = DigestList(w.m_effectList, h);
     h = DigestList(w.m_overlayList, h);
     h = DigestList(w.m_taskList, h);
+    h = DigestBackdrop(h);
     return h;
 }
