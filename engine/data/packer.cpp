@@ -40,7 +40,13 @@ i32 PackInPlace(u8* buffer, i32 n) {
     const u8* in = buffer;
     const u8 escape = RarestByte(in, n);
     std::vector<u8> out;
-    out.reserve(static_cast<std::size_t>(n));
+    // Room for n bytes and one more token: the output never grows beyond
+    // that, so running out of memory can only happen here.
+    try {
+        out.reserve(static_cast<std::size_t>(n) + 2);
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
     out.push_back(CheckByte(in, n));
     out.push_back(escape);
     const auto full = [&] { return out.size() >= static_cast<std::size_t>(n); };
