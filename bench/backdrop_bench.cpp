@@ -103,7 +103,8 @@ BENCHMARK(BM_EmittersMorphing)->Unit(benchmark::kMicrosecond);
 
 void BM_BandsDraw(benchmark::State& state) {
     SetUpBackdrop();
-    const ColorBand bands[] = {{180, 0, 60}, {181, 0, 40}, {182, 0, 30}, {183, 0, 20}, {184, 0, 200}, {185, 0, 400}};
+    const ColorBand bands[] = {{180, 0, 60}, {181, 0, 40},  {182, 0, 30},
+                               {183, 0, 20}, {184, 0, 200}, {185, 0, 400}};
     theWorld.m_bands.SetBands(bands, 6, 1, 17);
     for (auto _ : state) theWorld.m_bands.Draw();
     MakeFreshWorld();

@@ -15,7 +15,8 @@ SnapshotBuilder& SnapshotBuilder::Slot(int slot, u32 pictureId) {
     return *this;
 }
 
-SnapshotBuilder& SnapshotBuilder::Bands(std::vector<SnapshotBandRecord> bands, u32 current, u32 offset) {
+SnapshotBuilder& SnapshotBuilder::Bands(std::vector<SnapshotBandRecord> bands, u32 current,
+                                        u32 offset) {
     m_bands = std::move(bands);
     m_currentBand = current;
     m_bandOffset = offset;
@@ -28,7 +29,8 @@ SnapshotBuilder& SnapshotBuilder::Add(const SnapshotSpriteRecord& sprite) {
 }
 
 std::vector<u8> SnapshotBuilder::Build() const {
-    const u32 size = static_cast<u32>(24 + 4 * m_ids.size() + 4 * m_bands.size() + 32 * m_sprites.size());
+    const u32 size =
+        static_cast<u32>(24 + 4 * m_ids.size() + 4 * m_bands.size() + 32 * m_sprites.size());
     std::vector<u8> b;
     Put32(b, m_size.value_or(size));
     Put32(b, m_slotCount.value_or(static_cast<u32>(m_ids.size())));

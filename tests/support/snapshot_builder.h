@@ -23,7 +23,7 @@ struct SnapshotBandRecord {
 };
 
 class SnapshotBuilder {
-public:
+  public:
     SnapshotBuilder();
 
     SnapshotBuilder& Slot(int slot, u32 pictureId);

@@ -41,6 +41,19 @@ i32 CColorBands::SetBands(const ColorBand* entries, i32 count, i32 current, i32 
     return n * 4;
 }
 
+i32 CColorBands::SetBandsFromBytes(const u8* bytes, i32 count, i32 current, i32 offset) {
+    const i32 n = bytes != nullptr && count > 0 ? count : 0;
+    std::vector<ColorBand> bands(static_cast<std::size_t>(n));
+    for (i32 i = 0; i < n; ++i) {
+        const u8* b = bytes + 4 * static_cast<std::size_t>(i);
+        bands[static_cast<std::size_t>(i)].colour = b[0];
+        bands[static_cast<std::size_t>(i)].spare = b[1];
+        bands[static_cast<std::size_t>(i)].height =
+            static_cast<i16>(static_cast<u16>(b[2] | (b[3] << 8)));
+    }
+    return SetBands(bands.data(), n, current, offset);
+}
+
 void CColorBands::SetMotion(i32 speed, u32 steps) {
     m_speed = speed;
     m_stepsLeft = steps;

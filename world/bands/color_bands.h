@@ -15,7 +15,7 @@ struct ColorBand {
 static_assert(sizeof(ColorBand) == 4);
 
 class CColorBands {
-public:
+  public:
     CColorBands() = default;
     virtual ~CColorBands() = default;
     CColorBands(const CColorBands&) = delete;
@@ -27,6 +27,9 @@ public:
     // 1) and sets the band at the top and its offset; the motion goes on.
     // Returns the bytes the entries take (count x 4).
     i32 SetBands(const ColorBand* entries, i32 count, i32 current, i32 offset);
+    // The same from count 4-byte entries as stored (u8 colour, u8 spare,
+    // little-endian i16 height), at any alignment.
+    i32 SetBandsFromBytes(const u8* bytes, i32 count, i32 current, i32 offset);
     void SetMotion(i32 speed, u32 steps);
     // One frame of the motion while frames are left.
     void Step();
@@ -48,7 +51,7 @@ public:
     // Copies the entries to out; returns the bytes copied (count x 4).
     i32 CopyBands(ColorBand* out) const;
 
-private:
+  private:
     i32 Height(i32 band) const;
 
     i32 m_count = 0;

@@ -19,7 +19,7 @@ struct Run {
 };
 
 class ColorBandsTest : public FreshWorldTest {
-protected:
+  protected:
     void SetUp() override {
         FreshWorldTest::SetUp();
         ASSERT_TRUE(theWorld.m_screen.InitWindowed(nullptr));
@@ -70,11 +70,22 @@ TEST_F(ColorBandsTest, DrawTable) {
         {"first band whole, second cut at 480", kThree, 0, 0, "0-99:1 100-479:2 "},
         {"offset into the current band", kThree, 1, 50, "0-349:2 350-479:3 "},
         {"negative offset makes band 0 taller", kThree, 0, -30, "0-129:1 130-479:2 "},
-        {"a band of height 0 is an empty fill", {{1, 0, 100}, {9, 0, 0}, {2, 0, 400}}, 0, 0, "0-99:1 100-479:2 "},
-        {"a negative height counts as 0", {{1, 0, -50}, {2, 0, 100}, {3, 0, 500}}, 0, 0, "0-99:2 100-479:3 "},
+        {"a band of height 0 is an empty fill",
+         {{1, 0, 100}, {9, 0, 0}, {2, 0, 400}},
+         0,
+         0,
+         "0-99:1 100-479:2 "},
+        {"a negative height counts as 0",
+         {{1, 0, -50}, {2, 0, 100}, {3, 0, 500}},
+         0,
+         0,
+         "0-99:2 100-479:3 "},
         {"the last band reaches line 480", {{1, 0, 100}, {2, 0, 50}}, 0, 0, "0-99:1 100-479:2 "},
         {"the last band as current fills everything", kThree, 2, 150, "0-479:3 "},
-        {"an offset beyond the current band lifts the next ones", {{1, 0, 100}, {2, 0, 100}, {3, 0, 400}}, 0, 150,
+        {"an offset beyond the current band lifts the next ones",
+         {{1, 0, 100}, {2, 0, 100}, {3, 0, 400}},
+         0,
+         150,
          "0-49:2 50-479:3 "},
         {"a current band past the entries draws the last", kThree, 7, 0, "0-479:3 "},
         {"a negative current band draws from the first", kThree, -4, 0, "0-99:1 100-479:2 "},
@@ -171,6 +182,17 @@ TEST_F(ColorBandsTest, SetBandsCopiesAndReportsItsBytes) {
     EXPECT_EQ(Bands().SetBands(source.data(), -2, 0, 0), 0);
     EXPECT_EQ(Bands().Count(), 0);
     EXPECT_EQ(Bands().CopyBands(out), 0);
+
+    // Stored entries at an odd address: colour, spare, little-endian height.
+    const u8 stored[] = {0xEE, 5, 1, 0x2C, 0x01, 6, 0, 0xF6, 0xFF};
+    EXPECT_EQ(Bands().SetBandsFromBytes(stored + 1, 2, 1, 3), 8);
+    ASSERT_EQ(Bands().Count(), 2);
+    EXPECT_EQ(Bands().Entries()[0].colour, 5);
+    EXPECT_EQ(Bands().Entries()[0].spare, 1);
+    EXPECT_EQ(Bands().Entries()[0].height, 300);
+    EXPECT_EQ(Bands().Entries()[1].height, -10);
+    EXPECT_EQ(Bands().CurrentBand(), 1);
+    EXPECT_EQ(Bands().Offset(), 3);
 }
 
 }  // namespace

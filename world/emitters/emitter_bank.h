@@ -9,7 +9,7 @@
 inline constexpr u32 kEmitterCount = 12;
 
 class CEmitterBank {
-public:
+  public:
     CEmitterBank() = default;
     virtual ~CEmitterBank() = default;
     CEmitterBank(const CEmitterBank&) = delete;

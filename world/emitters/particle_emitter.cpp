@@ -107,7 +107,8 @@ bool CParticle::Step() {
     m_trackIndex = WrapAdd(m_trackIndex, p[EmitterParams::kSpeed]);
     const i32 index = m_trackIndex;
     Sprite* s = m_sprite;
-    const bool shown = p[EmitterParams::kVisibleFrom] <= index && index <= p[EmitterParams::kVisibleTo] &&
+    const bool shown = p[EmitterParams::kVisibleFrom] <= index &&
+                       index <= p[EmitterParams::kVisibleTo] &&
                        (p[EmitterParams::kVisible] & 0xFF) != 0;
     if (s != nullptr) s->visible = shown ? 1 : 0;
     if (index < 0 || index >= p[EmitterParams::kTrackCount]) return false;
@@ -121,7 +122,8 @@ bool CParticle::Step() {
         if (s != nullptr) {
             const i32 slot = SlotOfSizeClass(size);
             if (slot >= 0) s->slot = slot;
-            s->src = RECT{0, WrapMul(m_kind, size), size - 1, WrapSub(WrapMul(m_kind + 1, size), 1)};
+            s->src =
+                RECT{0, WrapMul(m_kind, size), size - 1, WrapSub(WrapMul(m_kind + 1, size), 1)};
         }
     }
     if (s == nullptr) return true;
@@ -169,10 +171,12 @@ void CParticleEmitter::BuildTrack() {
     const EmitterParams& p = m_params;
     if (m_trackFlags & kTrackShiftX) ShiftAxis<&TrackPoint::x>(m_track, n, p[EmitterParams::kX0]);
     if (m_trackFlags & kTrackBuildX)
-        BuildAxis<&TrackPoint::x>(m_track, n, p[EmitterParams::kX0], p[EmitterParams::kVx], p[EmitterParams::kAx]);
+        BuildAxis<&TrackPoint::x>(m_track, n, p[EmitterParams::kX0], p[EmitterParams::kVx],
+                                  p[EmitterParams::kAx]);
     if (m_trackFlags & kTrackShiftY) ShiftAxis<&TrackPoint::y>(m_track, n, p[EmitterParams::kY0]);
     if (m_trackFlags & kTrackBuildY)
-        BuildAxis<&TrackPoint::y>(m_track, n, p[EmitterParams::kY0], p[EmitterParams::kVy], p[EmitterParams::kAy]);
+        BuildAxis<&TrackPoint::y>(m_track, n, p[EmitterParams::kY0], p[EmitterParams::kVy],
+                                  p[EmitterParams::kAy]);
     if (m_trackFlags & kTrackBuildSizes) {
         i32 s = p[EmitterParams::kSize0];
         const i32 growth = p[EmitterParams::kVsize];
@@ -196,7 +200,8 @@ void CParticleEmitter::Append(CParticle* particle) {
 void CParticleEmitter::Update() {
     if (!m_active) return;
     if (m_morphFramesLeft != 0) {
-        for (int i = 0; i < EmitterParams::kVisible; ++i) m_params[i] = WrapAdd(m_params[i], m_morphDelta[i]);
+        for (int i = 0; i < EmitterParams::kVisible; ++i)
+            m_params[i] = WrapAdd(m_params[i], m_morphDelta[i]);
         m_params[EmitterParams::kVisible] = m_morphDelta[EmitterParams::kVisible];
         m_morphFramesLeft = WrapSub(m_morphFramesLeft, 1);
         BuildTrack();

@@ -66,7 +66,7 @@ i32 SlotOfSizeClass(i32 size);
 class CParticleEmitter;
 
 class CParticle {
-public:
+  public:
     // Makes the particle's three draws (spread x, spread y, kind) and takes a
     // hidden sprite from the emitter's list.
     CParticle(CParticleEmitter& emitter, i32 trackIndex);
@@ -92,7 +92,7 @@ public:
 };
 
 class CParticleEmitter {
-public:
+  public:
     CParticleEmitter();
     virtual ~CParticleEmitter();
     CParticleEmitter(const CParticleEmitter&) = delete;
@@ -118,7 +118,7 @@ public:
     u8 m_active = 0;
     i32 m_spawnAccumulator = 0;
 
-private:
+  private:
     void FreeParticles();
     void Append(CParticle* particle);
 };

@@ -49,7 +49,7 @@ std::vector<i32> Column(const CParticleEmitter& e, i32 TrackPoint::*field, int n
 }
 
 class EmitterTest : public FreshWorldTest {
-protected:
+  protected:
     CEmitterBank& Bank() { return theWorld.m_emitters; }
     CParticleEmitter& E(int i) { return theWorld.m_emitters.m_emitters[i]; }
 };
@@ -64,37 +64,85 @@ TEST_F(EmitterTest, BuildTrackTable) {
     };
     const Case cases[] = {
         {"x grows its step by ax/64 a point",
-         Params({{P::kX0, 6400}, {P::kVx, 64}, {P::kAx, 64}, {P::kTrackCount, 5}}), kTrackBuildX, &TrackPoint::x,
+         Params({{P::kX0, 6400}, {P::kVx, 64}, {P::kAx, 64}, {P::kTrackCount, 5}}),
+         kTrackBuildX,
+         &TrackPoint::x,
          {100, 101, 103, 107, 115}},
-        {"negative positions shift arithmetically", Params({{P::kVx, -65}, {P::kTrackCount, 3}}), kTrackBuildX,
-         &TrackPoint::x, {0, -2, -3}},
-        {"a shrinking step", Params({{P::kX0, 640}, {P::kVx, 128}, {P::kAx, -32}, {P::kTrackCount, 4}}),
-         kTrackBuildX, &TrackPoint::x, {10, 12, 13, 13}},
-        {"y alike", Params({{P::kY0, 6400}, {P::kVy, 64}, {P::kAy, 64}, {P::kTrackCount, 5}}), kTrackBuildY,
-         &TrackPoint::y, {100, 101, 103, 107, 115}},
-        {"positions wrap at 32 bits", Params({{P::kX0, 0x7FFFFFC0}, {P::kVx, 64}, {P::kTrackCount, 2}}),
-         kTrackBuildX, &TrackPoint::x, {0x1FFFFFF, -0x2000000}},
-        {"size thresholds", Params({{P::kSize0, 383}, {P::kTrackCount, 1}}), kTrackBuildSizes, &TrackPoint::size,
+        {"negative positions shift arithmetically",
+         Params({{P::kVx, -65}, {P::kTrackCount, 3}}),
+         kTrackBuildX,
+         &TrackPoint::x,
+         {0, -2, -3}},
+        {"a shrinking step",
+         Params({{P::kX0, 640}, {P::kVx, 128}, {P::kAx, -32}, {P::kTrackCount, 4}}),
+         kTrackBuildX,
+         &TrackPoint::x,
+         {10, 12, 13, 13}},
+        {"y alike",
+         Params({{P::kY0, 6400}, {P::kVy, 64}, {P::kAy, 64}, {P::kTrackCount, 5}}),
+         kTrackBuildY,
+         &TrackPoint::y,
+         {100, 101, 103, 107, 115}},
+        {"positions wrap at 32 bits",
+         Params({{P::kX0, 0x7FFFFFC0}, {P::kVx, 64}, {P::kTrackCount, 2}}),
+         kTrackBuildX,
+         &TrackPoint::x,
+         {0x1FFFFFF, -0x2000000}},
+        {"size thresholds",
+         Params({{P::kSize0, 383}, {P::kTrackCount, 1}}),
+         kTrackBuildSizes,
+         &TrackPoint::size,
          {0}},
-        {"384 is the smallest class", Params({{P::kSize0, 384}, {P::kTrackCount, 1}}), kTrackBuildSizes,
-         &TrackPoint::size, {6}},
-        {"just below 10", Params({{P::kSize0, 639}, {P::kTrackCount, 1}}), kTrackBuildSizes, &TrackPoint::size, {6}},
-        {"15359 is still 160", Params({{P::kSize0, 15359}, {P::kTrackCount, 1}}), kTrackBuildSizes,
-         &TrackPoint::size, {160}},
-        {"15360 and above are 240", Params({{P::kSize0, 15360}, {P::kTrackCount, 1}}), kTrackBuildSizes,
-         &TrackPoint::size, {240}},
-        {"far above stays 240", Params({{P::kSize0, 0x7FFFFFFF}, {P::kTrackCount, 1}}), kTrackBuildSizes,
-         &TrackPoint::size, {240}},
-        {"sizes double with vsize 64", Params({{P::kSize0, 384}, {P::kVsize, 64}, {P::kTrackCount, 6}}),
-         kTrackBuildSizes, &TrackPoint::size, {6, 10, 24, 48, 72, 160}},
-        {"shrinking sizes fall to 0", Params({{P::kSize0, 1024}, {P::kVsize, -32}, {P::kTrackCount, 3}}),
-         kTrackBuildSizes, &TrackPoint::size, {16, 6, 0}},
-        {"no flag builds nothing", Params({{P::kX0, 6400}, {P::kVx, 64}, {P::kTrackCount, 3}}), 0, &TrackPoint::x,
+        {"384 is the smallest class",
+         Params({{P::kSize0, 384}, {P::kTrackCount, 1}}),
+         kTrackBuildSizes,
+         &TrackPoint::size,
+         {6}},
+        {"just below 10",
+         Params({{P::kSize0, 639}, {P::kTrackCount, 1}}),
+         kTrackBuildSizes,
+         &TrackPoint::size,
+         {6}},
+        {"15359 is still 160",
+         Params({{P::kSize0, 15359}, {P::kTrackCount, 1}}),
+         kTrackBuildSizes,
+         &TrackPoint::size,
+         {160}},
+        {"15360 and above are 240",
+         Params({{P::kSize0, 15360}, {P::kTrackCount, 1}}),
+         kTrackBuildSizes,
+         &TrackPoint::size,
+         {240}},
+        {"far above stays 240",
+         Params({{P::kSize0, 0x7FFFFFFF}, {P::kTrackCount, 1}}),
+         kTrackBuildSizes,
+         &TrackPoint::size,
+         {240}},
+        {"sizes double with vsize 64",
+         Params({{P::kSize0, 384}, {P::kVsize, 64}, {P::kTrackCount, 6}}),
+         kTrackBuildSizes,
+         &TrackPoint::size,
+         {6, 10, 24, 48, 72, 160}},
+        {"shrinking sizes fall to 0",
+         Params({{P::kSize0, 1024}, {P::kVsize, -32}, {P::kTrackCount, 3}}),
+         kTrackBuildSizes,
+         &TrackPoint::size,
+         {16, 6, 0}},
+        {"no flag builds nothing",
+         Params({{P::kX0, 6400}, {P::kVx, 64}, {P::kTrackCount, 3}}),
+         0,
+         &TrackPoint::x,
          {0, 0, 0}},
-        {"a count of 0 touches nothing", Params({{P::kX0, 6400}, {P::kTrackCount, 0}}), kTrackBuildX,
-         &TrackPoint::x, {0}},
-        {"a negative count touches nothing", Params({{P::kX0, 6400}, {P::kTrackCount, -5}}), kTrackBuildX,
-         &TrackPoint::x, {0}},
+        {"a count of 0 touches nothing",
+         Params({{P::kX0, 6400}, {P::kTrackCount, 0}}),
+         kTrackBuildX,
+         &TrackPoint::x,
+         {0}},
+        {"a negative count touches nothing",
+         Params({{P::kX0, 6400}, {P::kTrackCount, -5}}),
+         kTrackBuildX,
+         &TrackPoint::x,
+         {0}},
     };
     for (const Case& c : cases) {
         MakeFreshWorld();
@@ -114,8 +162,13 @@ TEST_F(EmitterTest, BuildStopsAtThePointsInUseAndAtTheStoredPoints) {
 }
 
 TEST_F(EmitterTest, ShiftMovesTheFinishedCurveToANewStart) {
-    Bank().Start(0, Params({{P::kX0, 6400}, {P::kVx, 64}, {P::kAx, 64}, {P::kY0, 640}, {P::kVy, -64},
-                            {P::kTrackCount, 5}}),
+    Bank().Start(0,
+                 Params({{P::kX0, 6400},
+                         {P::kVx, 64},
+                         {P::kAx, 64},
+                         {P::kY0, 640},
+                         {P::kVy, -64},
+                         {P::kTrackCount, 5}}),
                  kTrackBuildX | kTrackBuildY);
     EmitterParams moved = E(0).m_params;
     moved[P::kX0] = 12800;
@@ -152,7 +205,12 @@ TEST_F(EmitterTest, SpawnScheduleTable) {
         {"backwards from the end", -3, 10, 100, 8, {{4, 97, -2}, {7, 98, -1}}},
         {"period 0 births every update", 5, 0, 100, 3, {{1, 5, 5}, {2, 10, 10}, {3, 15, 15}}},
         {"speed 0, period 0", 0, 0, 100, 2, {{1, 0, 0}, {2, 0, 0}}},
-        {"one birth per update however far the accumulator runs", 40, 10, 100, 2, {{1, 30, 30}, {2, 60, 60}}},
+        {"one birth per update however far the accumulator runs",
+         40,
+         10,
+         100,
+         2,
+         {{1, 30, 30}, {2, 60, 60}}},
     };
     for (const Case& c : cases) {
         MakeFreshWorld();
@@ -342,9 +400,9 @@ TEST_F(EmitterTest, MorphAddsDeltasCopiesVisibleAndRebuilds) {
     ASSERT_EQ(E(0).m_head->m_sprite->visible, 1);
 
     EmitterParams delta;
-    delta[P::kX0] = 64;       // one pixel a frame
-    delta[P::kSpeed] = 1;     // speed 1 -> 2 -> 3
-    delta[P::kVisible] = 0;   // copied, so hidden at the first morph step
+    delta[P::kX0] = 64;      // one pixel a frame
+    delta[P::kSpeed] = 1;    // speed 1 -> 2 -> 3
+    delta[P::kVisible] = 0;  // copied, so hidden at the first morph step
     Bank().Morph(0, delta, kTrackShiftX, 2);
     EXPECT_EQ(E(0).m_morphFramesLeft, 2);
     Bank().Update();
@@ -456,13 +514,16 @@ TEST_F(EmitterTest, WorldDigestSeesTheBackdrop) {
     };
     const Change changes[] = {
         {"accumulator", [] { ++theWorld.m_emitters.m_emitters[2].m_spawnAccumulator; }, true},
-        {"a parameter", [] { ++theWorld.m_emitters.m_emitters[2].m_params[EmitterParams::kWeight3]; }, true},
+        {"a parameter",
+         [] { ++theWorld.m_emitters.m_emitters[2].m_params[EmitterParams::kWeight3]; }, true},
         {"a particle's kind", [] { theWorld.m_emitters.m_emitters[2].m_head->m_kind ^= 1; }, true},
-        {"a particle's spot", [] { ++theWorld.m_emitters.m_emitters[2].m_tail->m_sprite->destX; }, true},
+        {"a particle's spot", [] { ++theWorld.m_emitters.m_emitters[2].m_tail->m_sprite->destX; },
+         true},
         {"an emitter started", [] { theWorld.m_emitters.Start(5, EmitterParams{}, 0); }, true},
         {"the band offset", [] { theWorld.m_bands.Scroll(1); }, true},
         {"the band motion", [] { theWorld.m_bands.SetMotion(2, 3); }, true},
-        {"a particle hidden", [] { theWorld.m_emitters.m_emitters[2].m_head->m_sprite->visible ^= 1; }, false},
+        {"a particle hidden",
+         [] { theWorld.m_emitters.m_emitters[2].m_head->m_sprite->visible ^= 1; }, false},
     };
     for (const Change& c : changes) {
         MakeFreshWorld();

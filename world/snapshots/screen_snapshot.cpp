@@ -20,8 +20,8 @@ i32 ReadI32(const u8* p) { return static_cast<i32>(snapshot_blob::ReadU32(p)); }
 // The six drawn lists in the order they are drawn.
 std::array<const CObjectList*, 6> DrawnLists() {
     const CGameWorld& w = theWorld;
-    return {&w.m_effectList, &w.m_enemyList, &w.m_enemyShotList, &w.m_playerList, &w.m_playerShotList,
-            &w.m_overlayList};
+    return {&w.m_effectList, &w.m_enemyList,      &w.m_enemyShotList,
+            &w.m_playerList, &w.m_playerShotList, &w.m_overlayList};
 }
 
 }  // namespace
@@ -31,7 +31,8 @@ u32 CScreenSnapshot::Measure() {
     m_bandCount = static_cast<u32>(theWorld.m_bands.Count());
     // Sprite nodes, not objects, so the count always matches the records.
     u32 sprites = static_cast<u32>(theWorld.m_emitters.SpriteCount());
-    for (const CObjectList* list : DrawnLists()) sprites += static_cast<u32>(list->Sprites().m_count);
+    for (const CObjectList* list : DrawnLists())
+        sprites += static_cast<u32>(list->Sprites().m_count);
     m_spriteCount = sprites;
     m_size = (m_bandCount + 8 * m_spriteCount + 14) * 4 + 24;
     return m_size;
@@ -79,7 +80,8 @@ std::vector<u8> CScreenSnapshot::Write() {
         blob[at + 2] = static_cast<u8>(h);
         blob[at + 3] = static_cast<u8>(h >> 8);
     }
-    for (u32 e = 0; e < kEmitterCount; ++e) at += WriteSprites(blob, at, *theWorld.m_emitters.Sprites(e));
+    for (u32 e = 0; e < kEmitterCount; ++e)
+        at += WriteSprites(blob, at, *theWorld.m_emitters.Sprites(e));
     for (const CObjectList* list : DrawnLists()) at += WriteSprites(blob, at, list->Sprites());
     return blob;
 }
@@ -103,16 +105,9 @@ bool CScreenSnapshot::Restore(const u8* blob, u64 length, TypeId effectTypeId) {
     }
 
     const u8* bandBytes = ids + 4 * static_cast<u64>(slots);
-    std::vector<ColorBand> bands(bandCount);
-    for (u32 i = 0; i < bandCount; ++i) {
-        const u8* b = bandBytes + snapshot_blob::kBandBytes * static_cast<u64>(i);
-        bands[i].colour = b[0];
-        bands[i].spare = b[1];
-        bands[i].height = static_cast<i16>(static_cast<u16>(b[2] | (b[3] << 8)));
-    }
-    w.m_bands.SetBands(bands.data(), static_cast<i32>(bandCount),
-                       ReadI32(blob + snapshot_blob::kCurrentBandOffset),
-                       ReadI32(blob + snapshot_blob::kBandOffsetOffset));
+    w.m_bands.SetBandsFromBytes(bandBytes, static_cast<i32>(bandCount),
+                                ReadI32(blob + snapshot_blob::kCurrentBandOffset),
+                                ReadI32(blob + snapshot_blob::kBandOffsetOffset));
 
     const u8* record = bandBytes + snapshot_blob::kBandBytes * static_cast<u64>(bandCount);
     for (u32 i = 0; i < spriteCount; ++i, record += snapshot_blob::kSpriteBytes) {

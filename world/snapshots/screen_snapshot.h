@@ -12,7 +12,7 @@
 class CSpriteList;
 
 class CScreenSnapshot {
-public:
+  public:
     CScreenSnapshot() = default;
     virtual ~CScreenSnapshot() = default;
 

@@ -32,7 +32,7 @@ constexpr u32 kPicB = 42;
 constexpr u32 kPicC = 43;
 
 class SnapshotTest : public FreshWorldTest {
-protected:
+  protected:
     void SetUp() override {
         FreshWorldTest::SetUp();
         ResetWorld(0, 0, 0, 0);
@@ -43,7 +43,8 @@ protected:
     // A picture file of the table's path for id, every pixel from colour on.
     void PutPicture(u32 id, int width, int height, u8 colour) {
         std::vector<u8> px(static_cast<std::size_t>(width) * height);
-        for (std::size_t i = 0; i < px.size(); ++i) px[i] = static_cast<u8>(colour + (i / width) % 7);
+        for (std::size_t i = 0; i < px.size(); ++i)
+            px[i] = static_cast<u8>(colour + (i / width) % 7);
         ASSERT_TRUE(m_data.Put(ResourceString(id), MakeKgd(width, height, px)));
     }
 
@@ -125,7 +126,8 @@ TEST_F(SnapshotTest, GoldenBlobFollowsEmittersThenListsInDrawOrder) {
     SetSprite(shot1, 2, RECT{0, 0, 4, 4}, 100, 101, 1);
     SetSprite(shot2, 2, RECT{4, 0, 8, 4}, 102, 103, 1);
     ASSERT_EQ(w.m_playerShotList.Head(), shot2);
-    SetSprite(w.m_overlayList.Add(MakeSpawnRecord(0, 0, 0x5f000000)), 13, RECT{0, 0, 640, 480}, 0, 0, 1);
+    SetSprite(w.m_overlayList.Add(MakeSpawnRecord(0, 0, 0x5f000000)), 13, RECT{0, 0, 640, 480}, 0,
+              0, 1);
 
     SnapshotBuilder b;
     b.Slot(2, kPicA).Slot(6, kPicB).Slot(13, kPictureNothing);
@@ -174,9 +176,12 @@ TEST_F(SnapshotTest, RoundTripShowsTheSameFrameInAFreshWorld) {
     StillPiece hidden{RECT{0, 0, 64, 64}, POINT{200, 10}, 1};
     w.m_effectList.Add(MakeStillPieceRecord(kEffectStillPiece, &a));
     w.m_effectList.Add(MakeStillPieceRecord(kEffectStillPiece, &hidden))->m_sprite->visible = 0;
-    SetSprite(w.m_enemyList.Add(MakeSpawnRecord(0, 0, 0x2f000000)), 1, RECT{16, 16, 48, 48}, 20, 20, 1);
-    SetSprite(w.m_overlayList.Add(MakeSpawnRecord(0, 0, 0x5f000000)), 13, RECT{0, 0, 32, 32}, 400, 400, 1);
-    SetSprite(w.m_playerList.Add(MakeSpawnRecord(0, 0, 0x0f000000)), 1, RECT{0, 32, 16, 48}, 500, 100, 1);
+    SetSprite(w.m_enemyList.Add(MakeSpawnRecord(0, 0, 0x2f000000)), 1, RECT{16, 16, 48, 48}, 20, 20,
+              1);
+    SetSprite(w.m_overlayList.Add(MakeSpawnRecord(0, 0, 0x5f000000)), 13, RECT{0, 0, 32, 32}, 400,
+              400, 1);
+    SetSprite(w.m_playerList.Add(MakeSpawnRecord(0, 0, 0x0f000000)), 1, RECT{0, 32, 16, 48}, 500,
+              100, 1);
 
     const std::vector<u8> blob = CScreenSnapshot::Take();
     // The frame without the slot-13 sprite, which a restore leaves out.
@@ -346,7 +351,8 @@ TEST_F(SnapshotTest, DamagedBlobsRestoreNothing) {
         const std::size_t n = c.bytes.size();
         std::unique_ptr<u8[]> exact(new u8[n == 0 ? 1 : n]);
         if (n != 0) std::memcpy(exact.get(), c.bytes.data(), n);
-        EXPECT_FALSE(CScreenSnapshot::Restore(n == 0 ? nullptr : exact.get(), n, kEffectStillPiece)) << c.what;
+        EXPECT_FALSE(CScreenSnapshot::Restore(n == 0 ? nullptr : exact.get(), n, kEffectStillPiece))
+            << c.what;
         EXPECT_EQ(Screen().SlotPictureId(1), kPicA) << c.what;
         EXPECT_NE(Screen().Slot(1), nullptr) << c.what;
         EXPECT_EQ(Screen().SlotPictureId(0), 0u) << c.what;
