@@ -188,6 +188,7 @@ void CRecordTable::MakeDefaults() {
 
 void CRecordTable::Load(RecordFileHeader& header, bool stateFile) {
     FreeSnapshots();
+    if (stateFile) m_keepDamagedFile = false;
     m_variant = 0;
     m_practice = 0;
     if (!ReadFile(header, stateFile)) {
@@ -208,7 +209,7 @@ bool CRecordTable::ReadFile(RecordFileHeader& header, bool stateFile) {
     if (found.empty()) return false;
     if (read && ReadImage(image.data(), image.size(), header)) return true;
     // The player's own table is kept aside before the defaults can replace it.
-    if (stateFile) player_files::CopyOver(found, "state.dat.bad");
+    if (stateFile && !player_files::CopyOver(found, "state.dat.bad")) m_keepDamagedFile = true;
     return false;
 }
 
@@ -305,6 +306,7 @@ bool CRecordTable::BuildBody(std::vector<u8>& body) {
 }
 
 bool CRecordTable::Save(const RecordFileHeader& header) {
+    if (m_keepDamagedFile) return false;
     std::vector<u8> body;
     if (!BuildBody(body)) return false;
     const std::size_t bodySize = body.size();

@@ -79,7 +79,9 @@ public:
     // cannot be read is first copied aside as "state.dat.bad".
     void Load(RecordFileHeader& header, bool stateFile);
     // Writes "state.dat" with the caller's option and settings words. False
-    // when nothing was written (the old file then stays).
+    // when nothing was written (the old file then stays). Nothing is written
+    // either while a damaged "state.dat" could not be copied aside, so the
+    // player's file is never replaced before a copy of it exists.
     bool Save(const RecordFileHeader& header);
     void SetMode(u8 keyControl, u8 practice);
     // A copy of record (m_variant, row) of the practice table when
@@ -117,6 +119,7 @@ public:
 
 private:
     bool ReadFile(RecordFileHeader& header, bool stateFile);
+    bool m_keepDamagedFile = false;
     void SaveReplay(i32 slot, const ScoreRecord& record);
     void MoveReplays(i32 toSlot, i32 fromSlot);
 };

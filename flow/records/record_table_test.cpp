@@ -344,6 +344,25 @@ TEST_F(RecordsFixture, FailedSavesKeepTheOldFile) {
     EXPECT_NE(folder.Read("state.dat"), before);
 }
 
+// A damaged "state.dat" that cannot be copied aside (a full disk) is kept:
+// saving the defaults over it would lose the player's only copy.
+TEST_F(RecordsFixture, DamagedFileThatCannotBeCopiedAsideIsNotOverwritten) {
+    const std::vector<u8> damaged = {'K', 'R', 'C', 'D', 'x'};
+    folder.Write("state.dat", damaged);
+    player_files::SetFaultPlan({-1, false, false, 0});
+    table->Load(header, true);
+    player_files::ClearFaultPlan();
+    ExpectDefaultHeader(header);
+    EXPECT_FALSE(folder.Has("state.dat.bad"));
+    EXPECT_FALSE(table->Save(header));
+    EXPECT_EQ(folder.Read("state.dat"), damaged);
+    // A later load that can copy it aside lets saving go on.
+    table->Load(header, true);
+    EXPECT_EQ(folder.Read("state.dat.bad"), damaged);
+    EXPECT_TRUE(table->Save(header));
+    EXPECT_NE(folder.Read("state.dat"), damaged);
+}
+
 TEST_F(RecordsFixture, RecordsWithoutSnapshotsAndBodiesThatDoNotPack) {
     table->Load(header, true);
     table->GameRecord(1, 4).snapshot = nullptr;
