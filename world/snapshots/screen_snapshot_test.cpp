@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/app/app_flags.h"
 #include "engine/app/game_world.h"
 #include "engine/platform/picture_paths.h"
 #include "engine/platform/screen.h"
@@ -21,10 +22,6 @@
 #include "world/world_frame.h"
 
 namespace {
-
-// The request bit of a picture that failed to load (app_flags.h, which
-// clashes with world_frame.h over the option bits).
-constexpr u32 kReqPictureFailed = 0x2;
 
 // Pictures of the table used here.
 constexpr u32 kPicA = 32;
