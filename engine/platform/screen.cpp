@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/base/error_box.h"
+#include "engine/base/wrap.h"
 #include "engine/data/data_file.h"
 #include "engine/data/picture_file.h"
 #include "engine/platform/picture_paths.h"
@@ -105,8 +106,8 @@ const u8* RemapTableFor(u32 id) {
     return nullptr;
 }
 
-i32 AdjustChannelContrast(i32 c, i32 contrast) { return Clamp255(c + (c - 128) * contrast / 64); }
-i32 AdjustChannelBrightness(i32 c, i32 add) { return Clamp255(c + add); }
+i32 AdjustChannelContrast(i32 c, i32 contrast) { return Clamp255(WrapAdd(c, WrapMul(c - 128, contrast) / 64)); }
+i32 AdjustChannelBrightness(i32 c, i32 add) { return Clamp255(WrapAdd(c, add)); }
 
 CSurface::CSurface(i32 w, i32 h)
     : width(w), height(h), pitch(w), pixels(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0) {}
@@ -151,9 +152,9 @@ bool ReadBmpPalette(const char* path, PALETTEENTRY out[256]) {
 
 void CScreen::TransformPalette(PALETTEENTRY* dst, const PALETTEENTRY* src, i32 brightness, i32 contrast) {
     auto channel = [&](u8 c) -> u8 {
-        i32 t = c + (((c - 128) * contrast) >> 6);
+        i32 t = WrapAdd(c, Sar(WrapMul(c - 128, contrast), 6));
         t = Clamp255(t);
-        return static_cast<u8>(Clamp255(t + brightness));
+        return static_cast<u8>(Clamp255(WrapAdd(t, brightness)));
     };
     for (int i = 0; i < 255; ++i) {
         const PALETTEENTRY s = src[i];
@@ -168,17 +169,17 @@ void CScreen::BuildFlashPalette(PALETTEENTRY* dst, const PALETTEENTRY* src, i32 
     dst[218] = PALETTEENTRY{255, 255, 255, src[218].flags};
     for (int i = 219; i <= 234; ++i) {
         const PALETTEENTRY s = src[i];
-        dst[i].red = static_cast<u8>(Clamp255(s.red + amount));
-        dst[i].green = static_cast<u8>(Clamp255(s.green + amount));
-        dst[i].blue = static_cast<u8>(Clamp255(s.blue + amount));
+        dst[i].red = static_cast<u8>(Clamp255(WrapAdd(s.red, amount)));
+        dst[i].green = static_cast<u8>(Clamp255(WrapAdd(s.green, amount)));
+        dst[i].blue = static_cast<u8>(Clamp255(WrapAdd(s.blue, amount)));
     }
 }
 
 void CScreen::ShiftEntry218(PALETTEENTRY* dst, const PALETTEENTRY* src, i32 amount) {
     const PALETTEENTRY s = src[218];
-    dst[218].red = static_cast<u8>(Clamp255(s.red + amount));
-    dst[218].green = static_cast<u8>(Clamp255(s.green + amount));
-    dst[218].blue = static_cast<u8>(Clamp255(s.blue + amount));
+    dst[218].red = static_cast<u8>(Clamp255(WrapAdd(s.red, amount)));
+    dst[218].green = static_cast<u8>(Clamp255(WrapAdd(s.green, amount)));
+    dst[218].blue = static_cast<u8>(Clamp255(WrapAdd(s.blue, amount)));
 }
 
 // ---------------------------------------------------------------- device

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 
 #include "engine/host/headless_host.h"
@@ -92,6 +93,41 @@ TEST(FlashPalette, RangesAndEntry218) {
     EXPECT_TRUE(Same(dst[219], (PALETTEENTRY{9, 9, 9, 0x55})));
     CScreen::ShiftEntry218(dst, src, -120);
     EXPECT_TRUE(Same(dst[218], (PALETTEENTRY{0, 80, 130, 0x55})));
+}
+
+// Amounts far outside -255..255 (scripts may pass any word) are summed as
+// 32-bit machine words: they wrap instead of overflowing.
+TEST(TransformPalette, ExtremeAmountsWrapAsWords) {
+    struct Case {
+        u8 in;
+        i32 brightness, contrast;
+        u8 out;
+    };
+    const Case cases[] = {
+        {0, INT32_MAX, 0, 255},
+        {10, INT32_MAX, 0, 0},  // 10 + INT32_MAX wraps negative
+        {10, INT32_MIN, 0, 0},
+        // 127 x 2^25 wraps to -2^25; shifted by 6 that is -524288.
+        {255, 0, 1 << 25, 0},
+        {0, 0, INT32_MIN, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.in) << " b" << c.brightness << " c" << c.contrast);
+        PALETTEENTRY src[256] = {};
+        PALETTEENTRY dst[256] = {};
+        src[3] = PALETTEENTRY{c.in, c.in, c.in, 0};
+        CScreen::TransformPalette(dst, src, c.brightness, c.contrast);
+        EXPECT_EQ(dst[3].red, c.out);
+    }
+    PALETTEENTRY src[256] = {}, dst[256] = {};
+    src[218] = PALETTEENTRY{10, 0, 10, 0};
+    src[220] = PALETTEENTRY{10, 0, 10, 0};
+    CScreen::BuildFlashPalette(dst, src, INT32_MAX);
+    EXPECT_TRUE(Same(dst[220], (PALETTEENTRY{0, 255, 0, 0})));
+    CScreen::ShiftEntry218(dst, src, INT32_MAX);
+    EXPECT_TRUE(Same(dst[218], (PALETTEENTRY{0, 255, 0, 0})));
+    EXPECT_EQ(AdjustChannelContrast(255, 1 << 25), 0);
+    EXPECT_EQ(AdjustChannelBrightness(10, INT32_MAX), 0);
 }
 
 TEST(ChannelHelpers, TruncateAndClamp) {
