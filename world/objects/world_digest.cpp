@@ -20,8 +20,18 @@ u64 Mix(u64 h, u32 word) {
 u64 Mix(u64 h, i32 word) { return Mix(h, static_cast<u32>(word)); }
 
 // The option bits that steer the play itself.
-constexpr u32 kGameOptions =
-    kOptPractice | kOptKeyControl | 0x200u /* capture shield */ | 0xC000u /* character */;
+constexpr u32 kGameOptions = kOptPractice | kOptKeyControl | kOptCaptureShield | kOptCharacter;
+
+// The enemies' own members beside the shared object fields.
+u64 DigestEnemies(u64 h) {
+    for (const CGameObject* o = theWorld.m_enemyList.Head(); o != nullptr; o = o->m_next) {
+        const CEnemy* e = static_cast<const CEnemy*>(o);
+        h = Mix(h, e->m_lockCount);
+        h = Mix(h, static_cast<u32>(e->m_lockMarked));
+        h = Mix(h, e->m_nextLaserFrame);
+    }
+    return h;
+}
 
 // The emitters' state (not their tracks, which follow from the parameters and
 // show through the particles' sprites) and the bands with their motion.
@@ -111,6 +121,7 @@ u64 WorldDigest() {
     h = DigestList(w.m_playerList, h);
     h = DigestList(w.m_playerShotList, h);
     h = DigestList(w.m_enemyList, h);
+    h = DigestEnemies(h);
     h = DigestList(w.m_enemyShotList, h);
     h = DigestList(w.m_effectList, h);
     h = DigestList(w.m_overlayList, h);

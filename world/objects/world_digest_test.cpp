@@ -1,0 +1,36 @@
+#include "world/objects/world_digest.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/app/game_world.h"
+#include "tests/support/fresh_world.h"
+
+namespace {
+
+// The enemies' lock members decide where later lasers go, so they are part of
+// what the digest follows.
+TEST(WorldDigest, FollowsTheEnemiesLockMembers) {
+    struct Change {
+        const char* name;
+        void (*apply)(CEnemy&);
+    };
+    const Change changes[] = {
+        {"lock count", [](CEnemy& e) { ++e.m_lockCount; }},
+        {"lock marked", [](CEnemy& e) { e.m_lockMarked = 1; }},
+        {"next laser frame", [](CEnemy& e) { e.m_nextLaserFrame += 16; }},
+    };
+    MakeFreshWorld();
+    theWorld.m_enemyList.Add(MakeSpawnRecord(100, 200, 0x23000001));
+    const u64 reference = WorldDigest();
+    for (const Change& c : changes) {
+        MakeFreshWorld();
+        CEnemy* enemy = theWorld.m_enemyList.Add(MakeSpawnRecord(100, 200, 0x23000001));
+        ASSERT_NE(enemy, nullptr);
+        ASSERT_EQ(WorldDigest(), reference) << c.name;
+        c.apply(*enemy);
+        EXPECT_NE(WorldDigest(), reference) << c.name;
+    }
+    MakeFreshWorld();
+}
+
+}  // namespace
