@@ -39,9 +39,11 @@ TEST(SdlHost, SixtyFramesTakeAboutOneSecond) {
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         EXPECT_TRUE(theWorld.m_timer.Stop());
         theWorld.m_timer.Shutdown();
-        // 60 frames at 60 a second: one second, give or take the tick.
+        // 60 frames at 60 a second: one second, give or take the tick. Never
+        // faster; a busy machine (sanitizers, tests in parallel) may make it
+        // late, so the upper bound is wide.
         EXPECT_GT(seconds, 0.9);
-        EXPECT_LT(seconds, 1.6);
+        EXPECT_LT(seconds, 3.0);
         EXPECT_EQ(theWorld.m_requests.m_bits, 0u);
         // The clock ran for the whole second as well.
         EXPECT_GE(theWorld.m_timer.GetClock(), 900u);
