@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
+#include "bench/headless_main.h"
 #include "engine/app/game_world.h"
-#include "engine/host/headless_host.h"
 #include "engine/platform/screen.h"
 #include "tests/support/fresh_world.h"
 #include "world/effects/effect_family41.h"
@@ -153,11 +153,4 @@ BENCHMARK(BM_SnapshotRestore)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    host::SetHost(std::make_unique<host::HeadlessHost>());
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return RunBenchmarksOnHeadlessHost(argc, argv); }

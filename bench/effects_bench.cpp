@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <memory>
 
+#include "bench/headless_main.h"
 #include "engine/app/game_world.h"
 #include "engine/base/math_tables.h"
-#include "engine/host/headless_host.h"
 #include "engine/platform/screen.h"
 #include "tests/support/fresh_world.h"
 #include "world/effects/effect_family41.h"
@@ -106,12 +106,4 @@ BENCHMARK(BM_LaserVolley)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    host::SetHost(std::make_unique<host::HeadlessHost>());
-    if (!BuildMathTables()) return 1;
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return RunBenchmarksOnHeadlessHost(argc, argv, &BuildMathTables); }

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <memory>
 
+#include "bench/headless_main.h"
 #include "engine/app/game_world.h"
-#include "engine/host/headless_host.h"
 #include "engine/platform/screen.h"
 #include "engine/platform/sprite_list.h"
 #include "tests/support/fresh_world.h"
@@ -115,11 +115,4 @@ BENCHMARK(BM_WorldFrameChurn)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    host::SetHost(std::make_unique<host::HeadlessHost>());
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return RunBenchmarksOnHeadlessHost(argc, argv); }

@@ -13,6 +13,7 @@
 #include "engine/base/error_box.h"
 #include "engine/host/headless_host.h"
 #include "tests/support/fake_frame_devices.h"
+#include "tests/support/screen_fixture.h"
 
 namespace {
 
@@ -22,7 +23,6 @@ protected:
         auto made = std::make_unique<host::HeadlessHost>();
         m_host = made.get();
         host::SetHost(std::move(made));
-        m_previousSink = SetErrorSink([this](const std::string& text) { m_messages.push_back(text); });
         theWorld.m_options.Assign(0);
         theWorld.m_settings.Assign(0);
         theWorld.m_requests.Assign(0);
@@ -35,8 +35,16 @@ protected:
     void TearDown() override {
         theWorld.m_timer.Shutdown();
         m_frame.reset();
-        SetErrorSink(m_previousSink);
         host::SetHost(nullptr);
+    }
+    // A new frame over fresh devices of which the named call fails; no
+    // messages yet.
+    void NewFrameWithFailing(const char* failing) {
+        m_devices = FakeDevices{};
+        m_messages.clear();
+        m_devices.failing = failing;
+        m_frame = std::make_unique<CMainFrame>(&m_devices);
+        ASSERT_TRUE(m_frame->CreateMainWindow("kolvaren"));
     }
     static u32 Settings(u32 port, u32 joy1 = 0, u32 joy2 = 1, u32 joy3 = 2) {
         CBitFlags s;
@@ -51,8 +59,8 @@ protected:
     host::HeadlessHost* m_host = nullptr;
     FakeDevices m_devices;
     std::unique_ptr<CMainFrame> m_frame;
-    std::vector<std::string> m_messages;
-    ErrorSink m_previousSink;
+    ErrorCapture m_errors;
+    std::vector<std::string>& m_messages = m_errors.m_texts;
 };
 
 TEST_F(MainFrameTest, StartUpRunsItsStepsInOrder) {
@@ -188,11 +196,7 @@ TEST_F(MainFrameTest, FatalStepShowsOneMessageRunsNothingLaterAndShutsDownInOrde
                                                "FreeCache",      "FreeRom"};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.failing);
-        m_devices = FakeDevices{};
-        m_messages.clear();
-        m_devices.failing = c.failing;
-        m_frame = std::make_unique<CMainFrame>(&m_devices);
-        ASSERT_TRUE(m_frame->CreateMainWindow("kolvaren"));
+        NewFrameWithFailing(c.failing);
         EXPECT_EQ(m_frame->StartUp(), 0);
         EXPECT_EQ(m_messages, std::vector<std::string>{c.message});
         ASSERT_FALSE(m_devices.log.empty());
@@ -226,11 +230,7 @@ TEST_F(MainFrameTest, SoundAndMusicFailuresOnlyShowANotice) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.failing);
-        m_devices = FakeDevices{};
-        m_messages.clear();
-        m_devices.failing = c.failing;
-        m_frame = std::make_unique<CMainFrame>(&m_devices);
-        ASSERT_TRUE(m_frame->CreateMainWindow("kolvaren"));
+        NewFrameWithFailing(c.failing);
         EXPECT_EQ(m_frame->StartUp(), 1);
         EXPECT_EQ(m_messages, std::vector<std::string>{c.message});
         EXPECT_EQ(m_devices.LoggedPrefix("SelectMusicPort"), c.selectTried);

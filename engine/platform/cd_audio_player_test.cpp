@@ -57,17 +57,7 @@ protected:
             AddTrack(name, 1000 * track);
         }
     }
-    int Pull(int frames) {
-        int peak = 0;
-        std::vector<i16> out(2 * 512);
-        while (frames > 0) {
-            const int n = std::min(frames, 512);
-            m_mixer.Mix(out.data(), n);
-            for (int i = 0; i < 2 * n; ++i) peak = std::max(peak, std::abs(static_cast<int>(out[i])));
-            frames -= n;
-        }
-        return peak;
-    }
+    int Pull(int frames) { return PullPeak(m_mixer, frames); }
     // Delivers the host's pending CD ends as the frame's event pump would.
     void DeliverEnds() {
         const std::vector<u32> ends = std::exchange(Host().m_pendingCdEnds, {});

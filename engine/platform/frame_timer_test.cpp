@@ -8,6 +8,7 @@
 
 #include "engine/base/error_box.h"
 #include "engine/host/headless_host.h"
+#include "tests/support/screen_fixture.h"
 
 namespace {
 
@@ -17,11 +18,9 @@ protected:
         auto made = std::make_unique<host::HeadlessHost>();
         m_host = made.get();
         host::SetHost(std::move(made));
-        m_previousSink = SetErrorSink([this](const std::string& text) { m_messages.push_back(text); });
     }
     void TearDown() override {
         m_timer.Shutdown();
-        SetErrorSink(m_previousSink);
         host::SetHost(nullptr);
     }
     // Moves the virtual clock 1 ms at a time until the frame is due; the
@@ -37,8 +36,8 @@ protected:
 
     host::HeadlessHost* m_host = nullptr;
     CFrameTimer m_timer;
-    std::vector<std::string> m_messages;
-    ErrorSink m_previousSink;
+    ErrorCapture m_errors;
+    std::vector<std::string>& m_messages = m_errors.m_texts;
 };
 
 TEST_F(FrameTimerTest, DueTimesFollowTheExactFormula) {

@@ -57,19 +57,7 @@ protected:
     }
     CSynth& Synth() { return *m_music.MidiPort(); }
 
-    // Pulls frames through the mixer as the audio device would; returns the
-    // largest sample magnitude.
-    int Pull(int frames) {
-        int peak = 0;
-        std::vector<i16> out(2 * 512);
-        while (frames > 0) {
-            const int n = std::min(frames, 512);
-            m_mixer.Mix(out.data(), n);
-            for (int i = 0; i < 2 * n; ++i) peak = std::max(peak, std::abs(static_cast<int>(out[i])));
-            frames -= n;
-        }
-        return peak;
-    }
+    int Pull(int frames) { return PullPeak(m_mixer, frames); }
     std::vector<u8> Keys() const {
         std::vector<u8> keys;
         for (const NoteOn& n : m_notes) keys.push_back(n.key);

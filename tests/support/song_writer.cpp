@@ -1,6 +1,7 @@
 #include "tests/support/song_writer.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cmath>
 #include <cctype>
 #include <cstdio>
@@ -8,6 +9,7 @@
 #include <sndfile.h>
 
 #include "engine/data/song_decoder.h"
+#include "engine/platform/mixer.h"
 
 std::vector<u8> EncodeSongStream(const std::vector<u8>& bytes) {
     std::vector<u8> out;
@@ -139,4 +141,16 @@ bool WriteToneFile(const std::string& path, int rate, int frames, int channels, 
     }
     const bool ok = sf_writef_short(file, samples.data(), frames) == frames;
     return sf_close(file) == 0 && ok;
+}
+
+int PullPeak(CMixer& mixer, int frames) {
+    int peak = 0;
+    std::vector<i16> out(2 * 512);
+    while (frames > 0) {
+        const int n = std::min(frames, 512);
+        mixer.Mix(out.data(), n);
+        for (int i = 0; i < 2 * n; ++i) peak = std::max(peak, std::abs(static_cast<int>(out[i])));
+        frames -= n;
+    }
+    return peak;
 }

@@ -6,6 +6,8 @@
 
 #include "engine/base/types.h"
 
+class CMixer;
+
 // The archive form of bytes: the prefix-coded stream, then the length as
 // 24 bits little-endian.
 std::vector<u8> EncodeSongEntry(const std::vector<u8>& bytes);
@@ -52,3 +54,7 @@ private:
 // case) of a 440 Hz tone: frames at rate, channels 1 or 2, peak amplitude of
 // 32767. False when it cannot be written.
 bool WriteToneFile(const std::string& path, int rate, int frames, int channels = 2, int amplitude = 8000);
+
+// Pulls frames through the mixer as the audio device would, in pieces of 512;
+// returns the largest sample magnitude heard.
+int PullPeak(CMixer& mixer, int frames);
