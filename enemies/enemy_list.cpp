@@ -1,8 +1,15 @@
 #include "enemies/enemy_list.h"
 
 #include "engine/app/game_world.h"
+#include "engine/base/wrap.h"
 
 namespace {
+
+constexpr i32 WrapAbs(i32 v) { return v < 0 ? WrapNeg(v) : v; }
+
+i32 Distance(i32 x, i32 y, const POINT& from) {
+    return WrapAdd(WrapAbs(WrapSub(x, from.x)), WrapAbs(WrapSub(y, from.y)));
+}
 
 // Picks the family set-up by the top byte of the TypeId. A TypeId that no
 // set-up knows keeps the base routine and ends on its first update.
@@ -21,6 +28,25 @@ CEnemy::CEnemy(const SpawnRecord& record) : CGameObject(record, kList) {
     SetUpEnemyFamily(*this, record);
 }
 
+u32 CEnemy::LockCapacity() const {
+    if (theWorld.m_frameCount <= m_lockBlockedUntil) return 0;
+    if ((static_cast<u32>(m_life) & 0xF0000000u) != 0) return m_lockCount == 0 ? 1 : 0;
+    // One lock per 64 hit points or part of them; a count of n or more leaves none.
+    const u32 n = static_cast<u32>(Sar(WrapAdd(m_life, 63), 6));
+    return m_lockCount < n ? n - m_lockCount : 0;
+}
+
+bool CEnemy::OfferAsTarget(const POINT& from, POINT& best) const {
+    if (m_hittable == 0 || !IsOnScreen(48)) return false;
+    if (Distance(m_x, m_y, from) < Distance(best.x, best.y, from)) best = POINT{m_x, m_y};
+    return true;
+}
+
+bool CEnemy::OfferAsLockTarget(const POINT& from, POINT& best) const {
+    if (LockCapacity() == 0) return false;
+    return OfferAsTarget(from, best);
+}
+
 CEnemyList::CEnemyList() : CObjectList(kListEnemy, Link::kAtTail, true) {}
 
 CEnemyList::~CEnemyList() = default;
@@ -31,4 +57,22 @@ CEnemy* CEnemyList::Add(const SpawnRecord& record) {
     CEnemy* enemy = Create<CEnemy>(record);
     theWorld.m_score.OnEnemyAppear(record.typeId);
     return enemy;
+}
+
+bool CEnemyList::FindNearestTarget(const POINT& from, POINT& best) const {
+    best = POINT{10000, 0};
+    bool found = false;
+    for (const CGameObject* o = Head(); o != nullptr; o = o->m_next) {
+        if (static_cast<const CEnemy*>(o)->OfferAsTarget(from, best)) found = true;
+    }
+    return found;
+}
+
+bool CEnemyList::FindNearestLockable(const POINT& from, POINT& best) const {
+    best = POINT{10000, 0};
+    bool found = false;
+    for (const CGameObject* o = Head(); o != nullptr; o = o->m_next) {
+        if (static_cast<const CEnemy*>(o)->OfferAsLockTarget(from, best)) found = true;
+    }
+    return found;
 }

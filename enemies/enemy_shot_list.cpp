@@ -16,6 +16,8 @@ void SetUpEnemyShotFamily(CEnemyShot& object, const SpawnRecord& record) {
 
 }  // namespace
 
+EnemyShotAddWatcher theEnemyShotAddWatcher = nullptr;
+
 CEnemyShot::CEnemyShot(const SpawnRecord& record) : CGameObject(record, kList) {
     m_next = nullptr;
     SetUpEnemyShotFamily(*this, record);
@@ -29,8 +31,9 @@ void CEnemyShotList::Update() { Walk(); }
 
 CEnemyShot* CEnemyShotList::Add(const SpawnRecord& record) {
     // Refused before anything is built, so a refused object draws no random number.
-    if (theWorld.m_shotsSuppressed != 0 && ((record.typeId >> 24) & 0x3Fu) != kItemFamily) {
-        return nullptr;
-    }
+    const bool refused =
+        theWorld.m_shotsSuppressed != 0 && ((record.typeId >> 24) & 0x3Fu) != kItemFamily;
+    if (theEnemyShotAddWatcher != nullptr) theEnemyShotAddWatcher(record, refused);
+    if (refused) return nullptr;
     return Create<CEnemyShot>(record);
 }

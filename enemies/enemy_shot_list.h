@@ -7,13 +7,18 @@
 
 // An enemy bullet, item or chain.
 class CEnemyShot : public CGameObject {
-public:
+  public:
     static constexpr u8 kList = kListEnemyShot;
     explicit CEnemyShot(const SpawnRecord& record);
 };
 
+// Told of every Add before anything is built, a refused one included (tests
+// record what the enemies post). Null: no watcher.
+using EnemyShotAddWatcher = void (*)(const SpawnRecord& record, bool refused);
+extern EnemyShotAddWatcher theEnemyShotAddWatcher;
+
 class CEnemyShotList : public CObjectList {
-public:
+  public:
     static constexpr u32 kItemFamily = 0x32;
 
     CEnemyShotList();

@@ -29,6 +29,8 @@ u64 DigestEnemies(u64 h) {
         h = Mix(h, e->m_lockCount);
         h = Mix(h, static_cast<u32>(e->m_lockMarked));
         h = Mix(h, e->m_nextLaserFrame);
+        h = Mix(h, e->m_lockBlockedUntil);
+        h = Mix(h, e->m_shotValue);
     }
     return h;
 }

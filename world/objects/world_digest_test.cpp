@@ -18,6 +18,8 @@ TEST(WorldDigest, FollowsTheEnemiesLockMembers) {
         {"lock count", [](CEnemy& e) { ++e.m_lockCount; }},
         {"lock marked", [](CEnemy& e) { e.m_lockMarked = 1; }},
         {"next laser frame", [](CEnemy& e) { e.m_nextLaserFrame += 16; }},
+        {"lock blocked until", [](CEnemy& e) { e.m_lockBlockedUntil += 16; }},
+        {"shot value", [](CEnemy& e) { e.m_shotValue = -300; }},
     };
     MakeFreshWorld();
     theWorld.m_enemyList.Add(MakeSpawnRecord(100, 200, 0x23000001));

@@ -1,0 +1,156 @@
+#include "tests/support/enemy_fixture.h"
+
+#include "engine/app/app_flags.h"
+#include "engine/app/game_world.h"
+#include "engine/base/math_tables.h"
+#include "engine/base/random.h"
+#include "world/objects/call_trace.h"
+#include "world/world_frame.h"
+
+namespace {
+
+std::vector<ShotAdd> theShotAdds;
+
+void RecordShotAdd(const SpawnRecord& record, bool refused) {
+    ShotAdd add;
+    add.typeId = record.typeId;
+    add.x = record.x;
+    add.y = record.y;
+    if (const POINT* pair = record.Pointer<POINT>()) {
+        add.velocity = *pair;
+    } else {
+        add.param = record.Word();
+    }
+    add.refused = refused;
+    add.drawsBefore = theRandomDraws;
+    theShotAdds.push_back(add);
+}
+
+}  // namespace
+
+void EnemyTest::SetUpTestSuite() { ASSERT_TRUE(BuildMathTables()); }
+
+void EnemyTest::SetUp() {
+    FreshWorldTest::SetUp();
+    trace.clear();
+    theCallTrace = &trace;
+    theShotAdds.clear();
+    theEnemyShotAddWatcher = &RecordShotAdd;
+}
+
+void EnemyTest::TearDown() {
+    theEnemyShotAddWatcher = nullptr;
+    theShotAdds.clear();
+    theCallTrace = nullptr;
+    FreshWorldTest::TearDown();
+}
+
+void EnemyTest::SetShip(i32 x, i32 y) {
+    theWorld.m_playerX = x;
+    theWorld.m_playerY = y;
+}
+
+void EnemyTest::SetLevel(i32 level) { theWorld.m_level = static_cast<i16>(level); }
+
+void EnemyTest::SetCharacter(u32 character) {
+    theWorld.m_options.SetField(kOptCharacter, character);
+}
+
+void EnemyTest::SetKeyControl(bool on) {
+    if (on) {
+        theWorld.m_options.Set(kOptKeyControl);
+    } else {
+        theWorld.m_options.Clear(kOptKeyControl);
+    }
+}
+
+CGameObject* EnemyTest::Spawn(const SpawnRecord& record) {
+    CGameWorld& w = theWorld;
+    switch (TypeIdList(record.typeId)) {
+        case kListPlayer:
+            return w.m_playerList.Add(record);
+        case kListPlayerShot:
+            return w.m_playerShotList.Add(record);
+        case kListEnemy:
+            return w.m_enemyList.Add(record);
+        case kListEnemyShot:
+            return w.m_enemyShotList.Add(record);
+        case kListEffect:
+            return w.m_effectList.Add(record);
+        case kListOverlay:
+            return w.m_overlayList.Add(record);
+        case kListTask:
+            return w.m_taskList.Add(record);
+        default:
+            return nullptr;
+    }
+}
+
+CEnemy* EnemyTest::AddEnemy(i32 x, i32 y, TypeId kind, u32 param) {
+    return theWorld.m_enemyList.Add(MakeSpawnRecord(x, y, kind, param));
+}
+
+CEnemyShot* EnemyTest::AddShot(i32 x, i32 y, TypeId kind, u32 param) {
+    return theWorld.m_enemyShotList.Add(MakeSpawnRecord(x, y, kind, param));
+}
+
+bool EnemyTest::KeepAlive(CGameObject*) { return true; }
+
+CEnemy* EnemyTest::AddKeptEnemy(i32 x, i32 y, TypeId kind) {
+    CEnemy* e = AddEnemy(x, y, kind);
+    e->m_update = &KeepAlive;
+    return e;
+}
+
+void EnemyTest::RunFrames(int n) {
+    for (int i = 0; i < n; ++i) {
+        theWorld.m_frameCount += 1;
+        UpdateWorld();
+    }
+}
+
+const std::vector<ShotAdd>& EnemyTest::ShotAdds() const { return theShotAdds; }
+
+std::vector<ShotAdd> EnemyTest::ShotAddsOf(TypeId kind) const {
+    std::vector<ShotAdd> found;
+    for (const ShotAdd& a : theShotAdds) {
+        if (a.typeId == kind) found.push_back(a);
+    }
+    return found;
+}
+
+void EnemyTest::ClearShotAdds() { theShotAdds.clear(); }
+
+u64 EnemyTest::Draws() { return theRandomDraws; }
+
+std::vector<i32> EnemyTest::PeekDraws(int n) {
+    const u32 seed = theRandomSeed;
+    const u64 draws = theRandomDraws;
+    std::vector<i32> values;
+    for (int i = 0; i < n; ++i) values.push_back(NextRandom());
+    theRandomSeed = seed;
+    theRandomDraws = draws;
+    return values;
+}
+
+std::vector<std::string> EnemyTest::Sounds() const {
+    std::vector<std::string> sounds;
+    for (const std::string& s : trace) {
+        if (s.rfind("sound ", 0) == 0) sounds.push_back(s);
+    }
+    return sounds;
+}
+
+int EnemyTest::TraceCount(const std::string& what) const {
+    int n = 0;
+    for (const std::string& s : trace) n += s == what ? 1 : 0;
+    return n;
+}
+
+std::vector<const CGameObject*> EnemyTest::LivingOf(const CObjectList& list, TypeId kind) {
+    std::vector<const CGameObject*> found;
+    for (const CGameObject* o = list.Head(); o != nullptr; o = o->m_next) {
+        if (o->m_typeId == kind && o->m_alive != 0) found.push_back(o);
+    }
+    return found;
+}
