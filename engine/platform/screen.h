@@ -115,9 +115,10 @@ public:
     bool SetColorKey(i32 slot, i32 index);
     u32 SlotPictureId(i32 slot) const;
     // Decodes a run-length frame of frameLength bytes into a 640x480 slot or
-    // into the back buffer.
+    // into the back buffer. The back buffer's decode gives false when there is
+    // no back buffer or the frame is short or damaged.
     bool DecodeFrameIntoSlot(i32 slot, const u8* frame, i32 frameLength);
-    void DecodeFrameIntoBackBuffer(const u8* frame, i32 frameLength);
+    bool DecodeFrameIntoBackBuffer(const u8* frame, i32 frameLength);
 
     // ---- drawing ----
     void DrawKeyed(const POINT* dst, i32 slot, const RECT* src);

@@ -19,7 +19,7 @@ bool CScreen::DecodeFrameIntoSlot(i32 slot, const u8* frame, i32 frameLength) {
     return true;
 }
 
-void CScreen::DecodeFrameIntoBackBuffer(const u8* frame, i32 frameLength) {
-    if (m_video == nullptr || !m_backBuffer || frame == nullptr) return;
-    DecodeScreenRle(frame, frameLength, m_backBuffer->pixels.data(), m_backBuffer->pitch);
+bool CScreen::DecodeFrameIntoBackBuffer(const u8* frame, i32 frameLength) {
+    if (m_video == nullptr || !m_backBuffer || frame == nullptr) return false;
+    return DecodeScreenRle(frame, frameLength, m_backBuffer->pixels.data(), m_backBuffer->pitch) > 0;
 }

@@ -72,6 +72,25 @@ u64 DigestBackdrop(u64 h) {
     return h;
 }
 
+// The flashback banks: the current bank and place, and which places hold a
+// blob (one bit a place, 32 places a word).
+u64 DigestBanks(u64 h) {
+    const CMoviePlayer& m = theWorld.m_movie;
+    h = Mix(h, m.m_bank);
+    h = Mix(h, m.m_slot);
+    for (const auto& bank : m.m_banks) {
+        u32 word = 0;
+        for (u32 place = 0; place < bank.size(); ++place) {
+            if (bank[place]) word |= 1u << (place & 31);
+            if ((place & 31) == 31 || place + 1 == bank.size()) {
+                h = Mix(h, word);
+                word = 0;
+            }
+        }
+    }
+    return h;
+}
+
 }  // namespace
 
 u64 DigestList(const CObjectList& list, u64 h) {
@@ -129,5 +148,6 @@ u64 WorldDigest() {
     h = DigestList(w.m_overlayList, h);
     h = DigestList(w.m_taskList, h);
     h = DigestBackdrop(h);
+    h = DigestBanks(h);
     return h;
 }
