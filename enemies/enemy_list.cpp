@@ -2,6 +2,7 @@
 
 #include "engine/app/game_world.h"
 #include "engine/base/wrap.h"
+#include "world/objects/call_trace.h"
 
 namespace {
 
@@ -54,6 +55,7 @@ CEnemyList::~CEnemyList() = default;
 void CEnemyList::Update() { Walk(); }
 
 CEnemy* CEnemyList::Add(const SpawnRecord& record) {
+    NoteSpawn(ListNumber(), record);
     CEnemy* enemy = Create<CEnemy>(record);
     theWorld.m_score.OnEnemyAppear(record.typeId);
     return enemy;

@@ -1,6 +1,7 @@
 #include "enemies/enemy_shot_list.h"
 
 #include "engine/app/game_world.h"
+#include "world/objects/call_trace.h"
 
 namespace {
 
@@ -30,6 +31,7 @@ CEnemyShotList::~CEnemyShotList() = default;
 void CEnemyShotList::Update() { Walk(); }
 
 CEnemyShot* CEnemyShotList::Add(const SpawnRecord& record) {
+    NoteSpawn(ListNumber(), record);
     // Refused before anything is built, so a refused object draws no random number.
     const bool refused =
         theWorld.m_shotsSuppressed != 0 && ((record.typeId >> 24) & 0x3Fu) != kItemFamily;

@@ -1,6 +1,7 @@
 #include "player/player_list.h"
 
 #include "engine/app/game_world.h"
+#include "world/objects/call_trace.h"
 
 namespace {
 
@@ -31,4 +32,7 @@ void CPlayerList::Update() {
     Walk();
 }
 
-CPlayerUnit* CPlayerList::Add(const SpawnRecord& record) { return Create<CPlayerUnit>(record); }
+CPlayerUnit* CPlayerList::Add(const SpawnRecord& record) {
+    NoteSpawn(ListNumber(), record);
+    return Create<CPlayerUnit>(record);
+}

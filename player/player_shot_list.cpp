@@ -1,6 +1,7 @@
 #include "player/player_shot_list.h"
 
 #include "engine/app/game_world.h"
+#include "world/objects/call_trace.h"
 
 namespace {
 
@@ -27,4 +28,7 @@ CPlayerShotList::~CPlayerShotList() = default;
 
 void CPlayerShotList::Update() { Walk(); }
 
-CPlayerShot* CPlayerShotList::Add(const SpawnRecord& record) { return Create<CPlayerShot>(record); }
+CPlayerShot* CPlayerShotList::Add(const SpawnRecord& record) {
+    NoteSpawn(ListNumber(), record);
+    return Create<CPlayerShot>(record);
+}

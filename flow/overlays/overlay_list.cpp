@@ -1,6 +1,7 @@
 #include "flow/overlays/overlay_list.h"
 
 #include "engine/app/game_world.h"
+#include "world/objects/call_trace.h"
 
 namespace {
 
@@ -27,4 +28,7 @@ COverlayList::~COverlayList() = default;
 
 void COverlayList::Update() { Walk(); }
 
-COverlayTask* COverlayList::Add(const SpawnRecord& record) { return Create<COverlayTask>(record); }
+COverlayTask* COverlayList::Add(const SpawnRecord& record) {
+    NoteSpawn(ListNumber(), record);
+    return Create<COverlayTask>(record);
+}

@@ -1,6 +1,7 @@
 #include "flow/tasks/task_list.h"
 
 #include "engine/app/game_world.h"
+#include "world/objects/call_trace.h"
 
 namespace {
 
@@ -27,4 +28,7 @@ CTaskList::~CTaskList() = default;
 
 void CTaskList::Update() { Walk(); }
 
-CSystemTask* CTaskList::Add(const SpawnRecord& record) { return Create<CSystemTask>(record); }
+CSystemTask* CTaskList::Add(const SpawnRecord& record) {
+    NoteSpawn(ListNumber(), record);
+    return Create<CSystemTask>(record);
+}

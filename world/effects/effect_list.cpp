@@ -1,6 +1,7 @@
 #include "world/effects/effect_list.h"
 
 #include "engine/app/game_world.h"
+#include "world/objects/call_trace.h"
 #include "engine/base/geometry.h"
 #include "engine/base/random.h"
 #include "engine/base/wrap.h"
@@ -55,7 +56,10 @@ CEffectList::~CEffectList() = default;
 
 void CEffectList::Update() { Walk(); }
 
-CEffect* CEffectList::Add(const SpawnRecord& record) { return Create<CEffect>(record); }
+CEffect* CEffectList::Add(const SpawnRecord& record) {
+    NoteSpawn(ListNumber(), record);
+    return Create<CEffect>(record);
+}
 
 void CEffectList::SpawnExplosionStep(i32 x, i32 y, i32 frame, i32 radius, bool withSound) {
     if (radius < 1) return;

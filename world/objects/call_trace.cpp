@@ -1,3 +1,4 @@
 #include "world/objects/call_trace.h"
 
 std::vector<std::string>* theCallTrace = nullptr;
+const SpawnHook* theSpawnHook = nullptr;

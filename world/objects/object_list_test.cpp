@@ -9,6 +9,7 @@
 #include "engine/app/game_world.h"
 #include "engine/base/random.h"
 #include "tests/support/fresh_world.h"
+#include "tests/support/spawn_log.h"
 #include "world/objects/call_trace.h"
 #include "world/objects/list_check.h"
 #include "world/objects/object_handles.h"
@@ -28,7 +29,7 @@ bool NoteAndDie(CGameObject* o) {
 }
 
 class ObjectListTest : public FreshWorldTest {
-protected:
+  protected:
     void SetUp() override {
         FreshWorldTest::SetUp();
         theUpdated.clear();
@@ -314,6 +315,47 @@ bool ClearOwnList(CGameObject*) {
 bool ClearOtherList(CGameObject*) {
     theWorld.m_enemyList.Clear();
     return true;
+}
+
+TEST_F(ObjectListTest, TheSpawnHookSeesEveryRecordThatReachesAnAddBeforeItIsBuilt) {
+    struct Pair {
+        i32 dx, dy;
+    };
+    const Pair velocity{3, -4};
+    Pair seen{};
+    ScopedSpawnLog log;
+    // A hook of its own reads a caller's pointer param while it is still valid.
+    const SpawnHook* logHook = theSpawnHook;
+    SpawnHook reader = [&](u8 list, const SpawnRecord& r) {
+        (*logHook)(list, r);
+        if (const Pair* p = r.Pointer<Pair>()) seen = *p;
+    };
+    theSpawnHook = &reader;
+    CGameWorld& w = theWorld;
+    w.m_playerList.Add(MakeSpawnRecord(1, 2, 0x0F000001u, 7u));
+    w.m_playerShotList.Add(MakeSpawnRecord(3, 4, 0x1F000001u, 8u));
+    w.m_enemyList.Add(MakeSpawnRecord(5, 6, 0x2F000001u, &velocity));
+    w.m_shotsSuppressed = 1;
+    w.m_enemyShotList.Add(MakeSpawnRecord(7, 8, 0x3F000001u, 9u));  // refused, still seen
+    w.m_effectList.Add(MakeSpawnRecord(9, 10, 0x6F000001u, 10u));  // a task's id in the effect list
+    w.m_overlayList.Add(MakeSpawnRecord(11, 12, 0x5F000001u, 11u));
+    w.m_taskList.Add(MakeSpawnRecord(13, 14, 0x6F000001u, 12u));
+    theSpawnHook = logHook;
+    const std::vector<SpawnEntry> expected{
+        {kListPlayer, 1, 2, 0x0F000001u, 7u, 0},     {kListPlayerShot, 3, 4, 0x1F000001u, 8u, 0},
+        {kListEnemyShot, 7, 8, 0x3F000001u, 9u, 0},  {kListEffect, 9, 10, 0x6F000001u, 10u, 0},
+        {kListOverlay, 11, 12, 0x5F000001u, 11u, 0}, {kListTask, 13, 14, 0x6F000001u, 12u, 0},
+    };
+    ASSERT_EQ(log.Entries().size(), 7u);
+    EXPECT_EQ(log.Entries()[2].list, kListEnemy);
+    EXPECT_EQ(log.Entries()[2].paramIsPointer, 1);
+    EXPECT_EQ(seen.dx, 3);
+    EXPECT_EQ(seen.dy, -4);
+    std::vector<SpawnEntry> rest = log.Entries();
+    rest.erase(rest.begin() + 2);
+    EXPECT_EQ(rest, expected);
+    EXPECT_EQ(w.m_enemyShotList.Count(), 0);
+    ExpectSound();
 }
 
 TEST_F(ObjectListTest, ARoutineMayClearAnotherListButNeverItsOwn) {

@@ -1,0 +1,15 @@
+#pragma once
+// The devices the stage script and the stage's tasks act on: the world's own
+// music player by default. Tests put a recorder in their place.
+#include "engine/base/types.h"
+
+class StageDevices {
+  public:
+    virtual ~StageDevices() = default;
+    virtual bool PlaySong(u8 loop, u32 song);
+};
+
+// The devices in use.
+StageDevices& TheStageDevices();
+// null: back to the world's own devices.
+void SetStageDevices(StageDevices* devices);
