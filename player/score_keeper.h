@@ -1,6 +1,6 @@
 #pragma once
-// The score keeper. A stand-in with the operations the world frame and the
-// enemy list call; the scoring itself replaces it.
+// The score keeper. A stand-in with the operations the world frame, the
+// enemy list and the stage script call; the scoring itself replaces it.
 #include "engine/base/types.h"
 #include "world/objects/call_trace.h"
 
@@ -19,6 +19,11 @@ public:
         ++m_appearances;
     }
     void Draw() { TraceCall("score.Draw"); }
+    // The stage now running (the stage script tells it).
+    void SetStage(i16 stage) {
+        TraceCall("score.SetStage");
+        m_stage = stage;
+    }
     // The laser hits of the current volley (0: the volley is over).
     void OnLaserHit(u16 hits) {
         TraceCall("score.OnLaserHit");
@@ -27,6 +32,7 @@ public:
     }
 
     i8 m_kunLevel = 0;
+    i16 m_stage = 0;
     u32 m_shouBonus = 0;
     u32 m_lastAppeared = 0;
     u32 m_appearances = 0;
