@@ -8,6 +8,7 @@
 #include "flow/records/record_table.h"
 #include "flow/replay/replay_recorder.h"
 #include "tests/support/record_writer.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
@@ -61,7 +62,7 @@ void BM_PlayFrame(benchmark::State& state) {
 BENCHMARK(BM_PlayFrame);
 
 void BM_ReplaySaveHour(benchmark::State& state) {
-    fixtures::ScratchFolder folder;
+    ScratchFolder folder(ScratchFolder::kOnlySearchFolder);
     auto r = std::make_unique<CReplayRecorder>();
     FillHour(*r);
     for (auto _ : state)
@@ -70,7 +71,7 @@ void BM_ReplaySaveHour(benchmark::State& state) {
 BENCHMARK(BM_ReplaySaveHour)->Unit(benchmark::kMillisecond);
 
 void BM_ReplayLoadHour(benchmark::State& state) {
-    fixtures::ScratchFolder folder;
+    ScratchFolder folder(ScratchFolder::kOnlySearchFolder);
     auto r = std::make_unique<CReplayRecorder>();
     FillHour(*r);
     if (!r->Save(0, 1, nullptr)) state.SkipWithError("the replay did not pack");
@@ -81,14 +82,15 @@ BENCHMARK(BM_ReplayLoadHour)->Unit(benchmark::kMillisecond);
 
 // A table whose records carry snapshots of a busy screen (300 sprites).
 struct BusyTable {
-    fixtures::ScratchFolder folder;
+    ScratchFolder folder{ScratchFolder::kOnlySearchFolder};
     std::unique_ptr<CRecordTable> table = std::make_unique<CRecordTable>();
     RecordFileHeader header;
     BusyTable() {
-        folder.Write("state.dat", fixtures::MakeRecordFile(fixtures::MakeRecordBody(
-                                      [](int index, int, bool, int, ScoreRecord&, std::vector<u8>& blob) {
-                                          blob = fixtures::MakeSnapshotBlob(12, 300, static_cast<u32>(index));
-                                      })));
+        folder.Write("state.dat",
+                     fixtures::MakeRecordFile(fixtures::MakeRecordBody(
+                         [](int index, int, bool, int, ScoreRecord&, std::vector<u8>& blob) {
+                             blob = fixtures::MakeSnapshotBlob(12, 300, static_cast<u32>(index));
+                         })));
         table->Load(header, true);
     }
 };

@@ -7,6 +7,7 @@
 
 #include "engine/data/data_file.h"
 #include "tests/support/record_writer.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
@@ -20,13 +21,13 @@ bool Replace(const std::string& name, const std::string& text) {
 }  // namespace
 
 TEST(PlayerFiles, EverythingGoesToTheFirstFolderThatTakesFiles) {
-    fixtures::ScratchFolder second;
-    fixtures::ScratchFolder third;
+    ScratchFolder second;
+    ScratchFolder third;
     // A first search folder that does not exist is passed over; a later one
     // holding an older "state.dat" is still read first when it comes first.
-    const std::string missing = second.Path() + "no-such-folder/";
-    CDataFile::SetSearchPaths(missing.c_str(), second.Path().c_str(), third.Path().c_str());
-    EXPECT_EQ(player_files::PlayerFolder(), second.Path());
+    const std::string missing = second.Prefix() + "no-such-folder/";
+    CDataFile::SetSearchPaths(missing.c_str(), second.Prefix().c_str(), third.Prefix().c_str());
+    EXPECT_EQ(player_files::PlayerFolder(), second.Prefix());
     third.Write("rp_last.dat", Bytes("old"));
     ASSERT_TRUE(Replace("state.dat", "new"));
     ASSERT_TRUE(player_files::CopyOver(third.File("rp_last.dat"), "rp_gm_m_01_kol.dat"));
@@ -45,11 +46,11 @@ TEST(PlayerFiles, EverythingGoesToTheFirstFolderThatTakesFiles) {
 }
 
 TEST(PlayerFiles, AFileOfAnotherLetterCaseIsReplacedInPlace) {
-    fixtures::ScratchFolder folder;
+    ScratchFolder folder(ScratchFolder::kOnlySearchFolder);
     folder.Write("STATE.DAT", Bytes("old"));
     folder.Write("Rp_Gm_M_01_Kol.dat", Bytes("replay"));
     ASSERT_TRUE(Replace("state.dat", "new"));
-    EXPECT_EQ(folder.Read("STATE.DAT"), Bytes("new"));
+    EXPECT_EQ(folder.Bytes("STATE.DAT"), Bytes("new"));
     EXPECT_TRUE(player_files::Exists("rp_gm_m_01_kol.dat"));
     ASSERT_TRUE(player_files::Remove("rp_gm_m_01_kol.dat"));
     EXPECT_TRUE(player_files::Remove("rp_gm_m_01_kol.dat"));  // already gone

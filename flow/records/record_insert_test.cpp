@@ -12,6 +12,7 @@
 #include "flow/replay/replay_recorder.h"
 #include "tests/support/record_writer.h"
 #include "tests/support/replay_writer.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
@@ -24,10 +25,10 @@ struct InsertCase {
     u32 score;
     u8 character;
     i32 row;
-    std::vector<u32> wantScores;  // rows 0.. of the table in use
+    std::vector<u32> wantScores;     // rows 0.. of the table in use
     std::vector<u8> wantCharacters;  // empty: not checked
-    std::vector<i32> wantGames;  // per slot: the game its replay holds
-    bool saves = true;  // the table changed and was saved
+    std::vector<i32> wantGames;      // per slot: the game its replay holds
+    bool saves = true;               // the table changed and was saved
 };
 
 // Ranking 8000, 7000, ... 1000 with characters 0, 1, 2, 0, 1, 2, 0, 1; best
@@ -55,8 +56,9 @@ ReplayHeader HeaderFor(bool practice, u8 character) {
 
 void RunCase(const InsertCase& c) {
     SCOPED_TRACE(c.what);
-    fixtures::ScratchFolder folder;
-    fixtures::ScopedResourceEntries rom({{kDefaultSnapshotEntry, fixtures::MakeSnapshotBlob(1, 0, 78)}});
+    ScratchFolder folder(ScratchFolder::kOnlySearchFolder);
+    fixtures::ScopedResourceEntries rom(
+        {{kDefaultSnapshotEntry, fixtures::MakeSnapshotBlob(1, 0, 78)}});
     auto table = std::make_unique<CRecordTable>();
     BaseTable(*table);
     if (c.setup) c.setup(*table);
@@ -66,7 +68,8 @@ void RunCase(const InsertCase& c) {
     auto recorder = std::make_unique<CReplayRecorder>();
     const int slots = c.practice ? CRecordTable::kPracticeRows : CRecordTable::kGameRows;
     for (int s = 0; s < slots; ++s) {
-        const u8 character = c.practice ? table->PracticeRecord(0, s).character : table->GameRecord(0, s).character;
+        const u8 character =
+            c.practice ? table->PracticeRecord(0, s).character : table->GameRecord(0, s).character;
         fixtures::RecordGame(*recorder, HeaderFor(c.practice, character), 100 + s);
         ASSERT_TRUE(recorder->Save(s, 0, nullptr));
     }
@@ -94,7 +97,8 @@ void RunCase(const InsertCase& c) {
     }
     for (std::size_t s = 0; s < c.wantGames.size(); ++s) {
         const bool loaded = recorder->Load(static_cast<i32>(s), c.practice, false);
-        EXPECT_EQ(loaded ? fixtures::GameIdOf(*recorder) : kNoReplay, c.wantGames[s]) << "slot " << s;
+        EXPECT_EQ(loaded ? fixtures::GameIdOf(*recorder) : kNoReplay, c.wantGames[s])
+            << "slot " << s;
     }
     // The other variant is never touched.
     EXPECT_EQ(table->GameRecord(1, 0).score, 8000u);
@@ -111,7 +115,8 @@ void RunCase(const InsertCase& c) {
     EXPECT_EQ(header.settings, 0x0A0A0000u);
     for (std::size_t r = 0; r < c.wantScores.size(); ++r) {
         const i32 row = static_cast<i32>(r);
-        EXPECT_EQ(c.practice ? back->PracticeRecord(0, row).score : back->GameRecord(0, row).score, c.wantScores[r]);
+        EXPECT_EQ(c.practice ? back->PracticeRecord(0, row).score : back->GameRecord(0, row).score,
+                  c.wantScores[r]);
     }
 }
 
@@ -119,45 +124,73 @@ void RunCase(const InsertCase& c) {
 
 TEST(RecordInsert, GameTable) {
     const InsertCase cases[] = {
-        {"equal score at row 3 goes above the old row 3", false, nullptr, 5000, 0, 0,
+        {"equal score at row 3 goes above the old row 3",
+         false,
+         nullptr,
+         5000,
+         0,
+         0,
          {8000, 7000, 6000, 5000, 5000, 4000, 3000, 2000, 8000, 7000, 6000},
          {0, 1, 2, 0, 0, 1, 2, 0, 0, 1, 2},
          {100, 101, 102, 1, 103, 104, 105, 106, 108, 109, 110}},
-        {"below row 7, beating its character row", false,
-         [](CRecordTable& t) { t.GameRecord(0, 10).score = 500; }, 900, 2, 0,
+        {"below row 7, beating its character row",
+         false,
+         [](CRecordTable& t) { t.GameRecord(0, 10).score = 500; },
+         900,
+         2,
+         0,
          {8000, 7000, 6000, 5000, 4000, 3000, 2000, 1000, 8000, 7000, 900},
          {0, 1, 2, 0, 1, 2, 0, 1, 0, 1, 2},
          {100, 101, 102, 103, 104, 105, 106, 107, 108, 109, 1}},
-        {"rows 0-6 all character 0", false,
+        {"rows 0-6 all character 0",
+         false,
          [](CRecordTable& t) {
              for (int r = 0; r < 8; ++r) t.GameRecord(0, r).character = 0;
          },
-         9000, 0, 0,
+         9000,
+         0,
+         0,
          {9000, 8000, 7000, 6000, 5000, 4000, 7000, 6000, 9000, 7000, 6000},
          {0, 0, 0, 0, 0, 0, 1, 2, 0, 1, 2},
          {1, 100, 101, 102, 103, 104, 109, 110, 1, 109, 110}},
-        {"two missing characters with equal rows: the later one lowest", false,
+        {"two missing characters with equal rows: the later one lowest",
+         false,
          [](CRecordTable& t) {
              for (int r = 0; r < 8; ++r) t.GameRecord(0, r).character = 0;
              t.GameRecord(0, 9).score = 6000;
          },
-         1500, 0, 0,
+         1500,
+         0,
+         0,
          {8000, 7000, 6000, 5000, 4000, 3000, 6000, 6000, 8000, 6000, 6000},
          {0, 0, 0, 0, 0, 0, 1, 2, 0, 1, 2},
          {100, 101, 102, 103, 104, 105, 109, 110, 108, 109, 110}},
-        {"one missing character comes into row 7", false,
+        {"one missing character comes into row 7",
+         false,
          [](CRecordTable& t) {
              for (int r = 0; r < 8; ++r) t.GameRecord(0, r).character = static_cast<u8>(r % 2);
          },
-         4500, 1, 0,
+         4500,
+         1,
+         0,
          {8000, 7000, 6000, 5000, 4500, 4000, 3000, 6000, 8000, 7000, 6000},
          {0, 1, 0, 1, 1, 0, 1, 2, 0, 1, 2},
          {100, 101, 102, 103, 1, 104, 105, 110, 108, 109, 110}},
-        {"the fourth character touches no character row", false, nullptr, 9000, 3, 0,
+        {"the fourth character touches no character row",
+         false,
+         nullptr,
+         9000,
+         3,
+         0,
          {9000, 8000, 7000, 6000, 5000, 4000, 3000, 2000, 8000, 7000, 6000},
          {3, 0, 1, 2, 0, 1, 2, 0, 0, 1, 2},
          {1, 100, 101, 102, 103, 104, 105, 106, 108, 109, 110}},
-        {"below every row and its character row", false, nullptr, 900, 1, 0,
+        {"below every row and its character row",
+         false,
+         nullptr,
+         900,
+         1,
+         0,
          {8000, 7000, 6000, 5000, 4000, 3000, 2000, 1000, 8000, 7000, 6000},
          {},
          {100, 101, 102, 103, 104, 105, 106, 107, 108, 109, 110},
@@ -172,9 +205,23 @@ TEST(RecordInsert, PracticeTable) {
     raised[0] = 20000;
     const std::vector<i32> before = {100, 101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 111};
     const InsertCase cases[] = {
-        {"a tie replaces the stored run", true, nullptr, 10000, 1, 4, all, {},
+        {"a tie replaces the stored run",
+         true,
+         nullptr,
+         10000,
+         1,
+         4,
+         all,
+         {},
          {100, 101, 102, 103, 1, 105, 106, 107, 108, 109, 110, 111}},
-        {"a higher run of stage 1", true, nullptr, 20000, 2, 0, raised, {},
+        {"a higher run of stage 1",
+         true,
+         nullptr,
+         20000,
+         2,
+         0,
+         raised,
+         {},
          {1, 101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 111}},
         {"a lower run changes nothing", true, nullptr, 9999, 1, 4, all, {}, before, false},
         {"row 12 is ignored", true, nullptr, 50000, 0, 12, all, {}, before, false},
@@ -195,21 +242,37 @@ TEST(RecordInsert, RowWhoseReplayCannotBeSavedKeepsNoOtherGame) {
         std::vector<i32> wantGames;  // per slot
     };
     const Case cases[] = {
-        {"ranking row 3", false, 5000, 0, 0, {100, 101, 102, kNoReplay, 103, 104, 105, 106, 108, 109, 110}},
-        {"character row and ranking row", false, 7500, 1, 0,
+        {"ranking row 3",
+         false,
+         5000,
+         0,
+         0,
+         {100, 101, 102, kNoReplay, 103, 104, 105, 106, 108, 109, 110}},
+        {"character row and ranking row",
+         false,
+         7500,
+         1,
+         0,
          {100, kNoReplay, 101, 102, 103, 104, 105, 106, 108, kNoReplay, 110}},
-        {"practice row 4", true, 10000, 1, 4, {100, 101, 102, 103, kNoReplay, 105, 106, 107, 108, 109, 110, 111}},
+        {"practice row 4",
+         true,
+         10000,
+         1,
+         4,
+         {100, 101, 102, 103, kNoReplay, 105, 106, 107, 108, 109, 110, 111}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        fixtures::ScratchFolder folder;
-        fixtures::ScopedResourceEntries rom({{kDefaultSnapshotEntry, fixtures::MakeSnapshotBlob(1, 0, 78)}});
+        ScratchFolder folder(ScratchFolder::kOnlySearchFolder);
+        fixtures::ScopedResourceEntries rom(
+            {{kDefaultSnapshotEntry, fixtures::MakeSnapshotBlob(1, 0, 78)}});
         auto table = std::make_unique<CRecordTable>();
         BaseTable(*table);
         table->SetMode(0, c.practice ? 1 : 0);
         auto recorder = std::make_unique<CReplayRecorder>();
         for (int s = 0; s < static_cast<int>(c.wantGames.size()); ++s) {
-            const u8 character = c.practice ? table->PracticeRecord(0, s).character : table->GameRecord(0, s).character;
+            const u8 character = c.practice ? table->PracticeRecord(0, s).character
+                                            : table->GameRecord(0, s).character;
             fixtures::RecordGame(*recorder, HeaderFor(c.practice, character), 100 + s);
             ASSERT_TRUE(recorder->Save(s, 0, nullptr));
         }
@@ -235,7 +298,8 @@ TEST(RecordInsert, RowWhoseReplayCannotBeSavedKeepsNoOtherGame) {
 
         for (std::size_t s = 0; s < c.wantGames.size(); ++s) {
             const bool loaded = recorder->Load(static_cast<i32>(s), c.practice, false);
-            EXPECT_EQ(loaded ? fixtures::GameIdOf(*recorder) : kNoReplay, c.wantGames[s]) << "slot " << s;
+            EXPECT_EQ(loaded ? fixtures::GameIdOf(*recorder) : kNoReplay, c.wantGames[s])
+                << "slot " << s;
         }
     }
 }

@@ -10,6 +10,7 @@
 #include "flow/records/player_files.h"
 #include "tests/support/record_writer.h"
 #include "tests/support/replay_writer.h"
+#include "tests/support/scratch_folder.h"
 #include "world/snapshots/snapshot_blob.h"
 
 namespace {
@@ -25,14 +26,15 @@ const std::vector<u8>& DefaultBlob() {
 }
 
 struct RecordsFixture : ::testing::Test {
-    fixtures::ScratchFolder folder;
+    ScratchFolder folder{ScratchFolder::kOnlySearchFolder};
     fixtures::ScopedResourceEntries rom{{{kDefaultSnapshotEntry, DefaultBlob()}}};
     std::unique_ptr<CRecordTable> table = std::make_unique<CRecordTable>();
     RecordFileHeader header;
 };
 
 bool SameBlob(const ScoreRecord& r, const std::vector<u8>& blob) {
-    return r.snapshot && r.snapshotSize == blob.size() && std::memcmp(r.snapshot.get(), blob.data(), blob.size()) == 0;
+    return r.snapshot && r.snapshotSize == blob.size() &&
+           std::memcmp(r.snapshot.get(), blob.data(), blob.size()) == 0;
 }
 
 void ExpectDefaultHeader(const RecordFileHeader& h) {
@@ -68,7 +70,8 @@ std::vector<u8> NumberedBody() {
     return MakeRecordBody([](int index, int, bool, int, ScoreRecord& r, std::vector<u8>& blob) {
         r.score = 1000u + static_cast<u32>(index);
         r.name[0] = static_cast<u8>(index);
-        blob = fixtures::MakeSnapshotBlob(1 + index % 3, static_cast<u32>(index % 4), static_cast<u32>(index));
+        blob = fixtures::MakeSnapshotBlob(1 + index % 3, static_cast<u32>(index % 4),
+                                          static_cast<u32>(index));
     });
 }
 
@@ -138,7 +141,7 @@ TEST_F(RecordsFixture, SaveAndLoadRoundTrip) {
     EXPECT_EQ(std::memcmp(in.version, "106A", 4), 0);
     EXPECT_EQ(in.options, out.options);
     EXPECT_EQ(in.settings, out.settings);
-    const std::vector<u8> file = folder.Read("state.dat");
+    const std::vector<u8> file = folder.Bytes("state.dat");
     EXPECT_EQ(in.unpackedSize, snapshot_blob::ReadU32(file.data() + 8));
     EXPECT_EQ(in.firstPassSize, fixtures::FirstPassSizeOf(file));
     EXPECT_EQ(back.GameRecord(1, 3).score, 77777u);
@@ -179,7 +182,8 @@ TEST_F(RecordsFixture, FilesPackedOnceOrTwiceInAnyAcceptedVersion) {
         EXPECT_EQ(table->PracticeRecord(1, 0).score, 1022u);
         EXPECT_EQ(table->GameRecord(0, 10).score, 1023u);
         EXPECT_EQ(table->PracticeRecord(0, 0).score, 1045u);
-        EXPECT_TRUE(SameBlob(table->PracticeRecord(0, 0), fixtures::MakeSnapshotBlob(1 + 45 % 3, 45 % 4, 45)));
+        EXPECT_TRUE(SameBlob(table->PracticeRecord(0, 0),
+                             fixtures::MakeSnapshotBlob(1 + 45 % 3, 45 % 4, 45)));
         EXPECT_FALSE(folder.Has("state.dat.bad"));
     }
 }
@@ -212,7 +216,9 @@ TEST_F(RecordsFixture, DamagedFilesGiveTheDefaultsAndAreKeptAside) {
         std::vector<u8> file;
     };
     std::vector<Case> cases;
-    const auto add = [&](const char* what, std::vector<u8> file) { cases.push_back({what, std::move(file)}); };
+    const auto add = [&](const char* what, std::vector<u8> file) {
+        cases.push_back({what, std::move(file)});
+    };
     const auto spec = [](auto change) {
         RecordFileSpec s;
         change(s);
@@ -225,42 +231,55 @@ TEST_F(RecordsFixture, DamagedFilesGiveTheDefaultsAndAreKeptAside) {
         add("short header", file);
     }
     add("wrong magic", MakeRecordFile(body, spec([](RecordFileSpec& s) { s.magic = "KRCE"; })));
-    add("unknown version", MakeRecordFile(body, spec([](RecordFileSpec& s) { s.version = "107A"; })));
+    add("unknown version",
+        MakeRecordFile(body, spec([](RecordFileSpec& s) { s.version = "107A"; })));
     add("unpacked size 0", MakeRecordFile(body, spec([](RecordFileSpec& s) {
-            s.unpackedSize = 0;
-            s.firstPassSize = 0;
-        })));
-    add("unpacked size absurd", MakeRecordFile(body, spec([](RecordFileSpec& s) { s.unpackedSize = 0x7FFFFFFF; })));
+                                              s.unpackedSize = 0;
+                                              s.firstPassSize = 0;
+                                          })));
+    add("unpacked size absurd",
+        MakeRecordFile(body, spec([](RecordFileSpec& s) { s.unpackedSize = 0x7FFFFFFF; })));
     add("first pass not below the unpacked size",
-        MakeRecordFile(body, spec([&](RecordFileSpec& s) { s.firstPassSize = static_cast<u32>(body.size()); })));
-    add("first pass larger than the unpacked size", MakeRecordFile(body, spec([&](RecordFileSpec& s) {
-            s.passes = 1;
-            s.unpackedSize = 64;
-            s.firstPassSize = static_cast<u32>(body.size());
-        })));
+        MakeRecordFile(body, spec([&](RecordFileSpec& s) {
+                           s.firstPassSize = static_cast<u32>(body.size());
+                       })));
+    add("first pass larger than the unpacked size",
+        MakeRecordFile(body, spec([&](RecordFileSpec& s) {
+                           s.passes = 1;
+                           s.unpackedSize = 64;
+                           s.firstPassSize = static_cast<u32>(body.size());
+                       })));
     add("stored body longer than it unpacks into",
         MakeRecordFile(body, spec([](RecordFileSpec& s) { s.firstPassSize = 8; })));
-    add("once-packed body read as twice-packed", MakeRecordFile(body, spec([&](RecordFileSpec& s) {
-            s.passes = 1;
-            s.firstPassSize = static_cast<u32>(body.size()) - 1;
-        })));
-    add("damaged check byte", MakeRecordFile(body, spec([](RecordFileSpec& s) { s.corruptCheck = true; })));
+    add("once-packed body read as twice-packed",
+        MakeRecordFile(body, spec([&](RecordFileSpec& s) {
+                           s.passes = 1;
+                           s.firstPassSize = static_cast<u32>(body.size()) - 1;
+                       })));
+    add("damaged check byte",
+        MakeRecordFile(body, spec([](RecordFileSpec& s) { s.corruptCheck = true; })));
     {
         // Forty-five records: the last one runs past the body.
-        std::vector<u8> shortBody(body.begin(), body.end() - static_cast<long>(84 + fixtures::MakeSnapshotBlob(1, 1, 45).size()));
+        std::vector<u8> shortBody(
+            body.begin(),
+            body.end() - static_cast<long>(84 + fixtures::MakeSnapshotBlob(1, 1, 45).size()));
         add("a record past the body", MakeRecordFile(shortBody));
     }
-    add("a blob past the body", MakeRecordFile(MakeRecordBody([](int index, int, bool, int, ScoreRecord&, std::vector<u8>& blob) {
-            if (index == 45) blob[0] = 0xFF;
-        })));
+    add("a blob past the body",
+        MakeRecordFile(
+            MakeRecordBody([](int index, int, bool, int, ScoreRecord&, std::vector<u8>& blob) {
+                if (index == 45) blob[0] = 0xFF;
+            })));
     add("a blob failing validation",
-        MakeRecordFile(MakeRecordBody([](int index, int, bool, int, ScoreRecord&, std::vector<u8>& blob) {
-            if (index == 7) blob[4] = 13;
-        })));
+        MakeRecordFile(
+            MakeRecordBody([](int index, int, bool, int, ScoreRecord&, std::vector<u8>& blob) {
+                if (index == 7) blob[4] = 13;
+            })));
     add("a blob size word of 0",
-        MakeRecordFile(MakeRecordBody([](int index, int, bool, int, ScoreRecord&, std::vector<u8>& blob) {
-            if (index == 0) blob.assign(24, 0);
-        })));
+        MakeRecordFile(
+            MakeRecordBody([](int index, int, bool, int, ScoreRecord&, std::vector<u8>& blob) {
+                if (index == 0) blob.assign(24, 0);
+            })));
 
     for (const Case& c : cases) {
         folder.Write("state.dat", c.file);
@@ -269,8 +288,8 @@ TEST_F(RecordsFixture, DamagedFilesGiveTheDefaultsAndAreKeptAside) {
         ExpectDefaultHeader(header);
         EXPECT_EQ(table->GameRecord(0, 0).score, 100000u) << c.what;
         EXPECT_TRUE(SameBlob(table->PracticeRecord(1, 5), DefaultBlob())) << c.what;
-        EXPECT_EQ(folder.Read("state.dat.bad"), c.file) << c.what;
-        EXPECT_EQ(folder.Read("state.dat"), c.file) << c.what;
+        EXPECT_EQ(folder.Bytes("state.dat.bad"), c.file) << c.what;
+        EXPECT_EQ(folder.Bytes("state.dat"), c.file) << c.what;
     }
     // "netstate.dat" is someone else's: a damaged one is never copied.
     std::remove(folder.File("state.dat.bad").c_str());
@@ -282,10 +301,11 @@ TEST_F(RecordsFixture, DamagedFilesGiveTheDefaultsAndAreKeptAside) {
 }
 
 TEST_F(RecordsFixture, TruncatedAndBitFlippedImagesNeverReadOutside) {
-    const std::vector<u8> body = MakeRecordBody([](int index, int, bool, int, ScoreRecord& r, std::vector<u8>& blob) {
-        r.score = static_cast<u32>(index) * 7;
-        blob = fixtures::MakeSnapshotBlob(1, index % 2, static_cast<u32>(index));
-    });
+    const std::vector<u8> body =
+        MakeRecordBody([](int index, int, bool, int, ScoreRecord& r, std::vector<u8>& blob) {
+            r.score = static_cast<u32>(index) * 7;
+            blob = fixtures::MakeSnapshotBlob(1, index % 2, static_cast<u32>(index));
+        });
     for (int passes : {1, 2}) {
         RecordFileSpec spec;
         spec.passes = passes;
@@ -303,7 +323,8 @@ TEST_F(RecordsFixture, TruncatedAndBitFlippedImagesNeverReadOutside) {
             if (table->ReadImage(flipped.data(), flipped.size(), header)) {
                 // A flip the check cannot see still leaves whole records.
                 for (int i = 0; i < CRecordTable::kGameRows * 2; ++i)
-                    ASSERT_TRUE(snapshot_blob::IsValid(table->m_game[i].snapshot.get(), table->m_game[i].snapshotSize));
+                    ASSERT_TRUE(snapshot_blob::IsValid(table->m_game[i].snapshot.get(),
+                                                       table->m_game[i].snapshotSize));
             }
         }
     }
@@ -326,22 +347,22 @@ TEST_F(RecordsFixture, NetRecordsMissingStillTakeTheWordsFromTheStateFile) {
 TEST_F(RecordsFixture, FailedSavesKeepTheOldFile) {
     table->Load(header, true);
     ASSERT_TRUE(table->Save(header));
-    const std::vector<u8> before = folder.Read("state.dat");
+    const std::vector<u8> before = folder.Bytes("state.dat");
     table->GameRecord(0, 0).score = 1;
     const player_files::FaultPlan plans[] = {
-        {0, false, false, -1},  {1, false, false, -1}, {23, false, false, -1},
-        {24, false, false, -1}, {60, false, false, -1}, {-1, true, false, -1},
+        {0, false, false, -1},  {1, false, false, -1},   {23, false, false, -1},
+        {24, false, false, -1}, {60, false, false, -1},  {-1, true, false, -1},
         {-1, false, true, -1},  {-1, false, false, 100},
     };
     for (const player_files::FaultPlan& plan : plans) {
         player_files::SetFaultPlan(plan);
         EXPECT_FALSE(table->Save(header));
         player_files::ClearFaultPlan();
-        EXPECT_EQ(folder.Read("state.dat"), before);
+        EXPECT_EQ(folder.Bytes("state.dat"), before);
         EXPECT_EQ(folder.List(), std::vector<std::string>{"state.dat"});
     }
     EXPECT_TRUE(table->Save(header));
-    EXPECT_NE(folder.Read("state.dat"), before);
+    EXPECT_NE(folder.Bytes("state.dat"), before);
 }
 
 // A damaged "state.dat" that cannot be copied aside (a full disk) is kept:
@@ -355,12 +376,12 @@ TEST_F(RecordsFixture, DamagedFileThatCannotBeCopiedAsideIsNotOverwritten) {
     ExpectDefaultHeader(header);
     EXPECT_FALSE(folder.Has("state.dat.bad"));
     EXPECT_FALSE(table->Save(header));
-    EXPECT_EQ(folder.Read("state.dat"), damaged);
+    EXPECT_EQ(folder.Bytes("state.dat"), damaged);
     // A later load that can copy it aside lets saving go on.
     table->Load(header, true);
-    EXPECT_EQ(folder.Read("state.dat.bad"), damaged);
+    EXPECT_EQ(folder.Bytes("state.dat.bad"), damaged);
     EXPECT_TRUE(table->Save(header));
-    EXPECT_NE(folder.Read("state.dat"), damaged);
+    EXPECT_NE(folder.Bytes("state.dat"), damaged);
 }
 
 TEST_F(RecordsFixture, RecordsWithoutSnapshotsAndBodiesThatDoNotPack) {
@@ -404,7 +425,8 @@ TEST_F(RecordsFixture, RecordsWithoutSnapshotsAndBodiesThatDoNotPack) {
     for (ScoreRecord& r : table->m_practiceBest) scramble(r);
     std::vector<u8> plain;
     ASSERT_TRUE(table->BuildBody(plain));
-    ASSERT_EQ(PackInPlace(plain.data(), static_cast<i32>(plain.size())), 0) << "the noise must not pack";
+    ASSERT_EQ(PackInPlace(plain.data(), static_cast<i32>(plain.size())), 0)
+        << "the noise must not pack";
     ASSERT_TRUE(table->Save(header));
     back.Load(header, true);
     EXPECT_FALSE(folder.Has("state.dat.bad"));
@@ -417,9 +439,9 @@ TEST_F(RecordsFixture, RecordsWithoutSnapshotsAndBodiesThatDoNotPack) {
     // Without a default snapshot a record that lacks one stops the save.
     fixtures::ScopedResourceEntries empty({});
     table->PracticeRecord(0, 0).snapshot = nullptr;
-    const std::vector<u8> before = folder.Read("state.dat");
+    const std::vector<u8> before = folder.Bytes("state.dat");
     EXPECT_FALSE(table->Save(header));
-    EXPECT_EQ(folder.Read("state.dat"), before);
+    EXPECT_EQ(folder.Bytes("state.dat"), before);
 }
 
 TEST_F(RecordsFixture, GetRecordAndCopyRecord) {

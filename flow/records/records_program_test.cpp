@@ -13,6 +13,7 @@
 #include "flow/records/record_table.h"
 #include "tests/support/record_writer.h"
 #include "tests/support/rom_writer.h"
+#include "tests/support/scratch_folder.h"
 #include "world/snapshots/snapshot_blob.h"
 
 namespace {
@@ -22,8 +23,9 @@ std::string ProgramPath() {
     return binary != nullptr && std::filesystem::is_regular_file(binary) ? binary : std::string();
 }
 
-bool RunIn(const fixtures::ScratchFolder& folder, const std::string& binary) {
-    const std::string command = "cd '" + folder.Path() + "' && env KOLVAREN_HOST=headless KOLVAREN_MAX_FRAMES=120 '" +
+bool RunIn(const ScratchFolder& folder, const std::string& binary) {
+    const std::string command = "cd '" + folder.Prefix() +
+                                "' && env KOLVAREN_HOST=headless KOLVAREN_MAX_FRAMES=120 '" +
                                 binary + "' >/dev/null 2>&1";
     const int raw = std::system(command.c_str());
     return WIFEXITED(raw);
@@ -34,7 +36,7 @@ bool RunIn(const fixtures::ScratchFolder& folder, const std::string& binary) {
 TEST(RecordsProgram, FirstRunLeavesTheDefaultTable) {
     const std::string binary = ProgramPath();
     if (binary.empty()) GTEST_SKIP() << "the program was not found";
-    fixtures::ScratchFolder folder;
+    ScratchFolder folder(ScratchFolder::kOnlySearchFolder);
     std::vector<std::vector<u8>> entries(78);
     const std::vector<u8> snapshot = fixtures::MakeSnapshotBlob(1, 3, 7);
     entries[77] = snapshot;
@@ -43,7 +45,7 @@ TEST(RecordsProgram, FirstRunLeavesTheDefaultTable) {
     ASSERT_TRUE(RunIn(folder, binary));
     ASSERT_TRUE(folder.Has("state.dat"));
 
-    const std::vector<u8> file = folder.Read("state.dat");
+    const std::vector<u8> file = folder.Bytes("state.dat");
     ASSERT_GE(file.size(), 24u);
     EXPECT_EQ(std::memcmp(file.data(), "KRCD", 4), 0);
     EXPECT_EQ(std::memcmp(file.data() + 4, "106A", 4), 0);
@@ -61,7 +63,8 @@ TEST(RecordsProgram, FirstRunLeavesTheDefaultTable) {
             const int r = practice ? row - CRecordTable::kGameRows : row;
             ScoreRecord want;
             CRecordTable::MakeDefaultRecord(want, practice ? r : (r < 8 ? r : r - 8), practice);
-            const ScoreRecord& got = practice ? table->PracticeRecord(v, r) : table->GameRecord(v, r);
+            const ScoreRecord& got =
+                practice ? table->PracticeRecord(v, r) : table->GameRecord(v, r);
             u8 a[kScoreRecordBytes], b[kScoreRecordBytes];
             EncodeScoreRecord(want, a);
             EncodeScoreRecord(got, b);
@@ -75,20 +78,21 @@ TEST(RecordsProgram, FirstRunLeavesTheDefaultTable) {
 TEST(RecordsProgram, OptionAndSettingsWordsSurviveARestart) {
     const std::string binary = ProgramPath();
     if (binary.empty()) GTEST_SKIP() << "the program was not found";
-    fixtures::ScratchFolder folder;
+    ScratchFolder folder(ScratchFolder::kOnlySearchFolder);
     std::vector<std::vector<u8>> entries(78);
     entries[77] = fixtures::MakeSnapshotBlob(1, 0, 7);
     ASSERT_TRUE(romfile::WriteResourceFile(folder.File("resource.rom"), entries));
     fixtures::RecordFileSpec spec;
     spec.options = 0x0050381C;
     spec.settings = 0x0A140210;
-    const std::vector<u8> body = fixtures::MakeRecordBody([](int index, int, bool, int, ScoreRecord& r, std::vector<u8>&) {
-        r.score = 5000u + static_cast<u32>(index);
-    });
+    const std::vector<u8> body =
+        fixtures::MakeRecordBody([](int index, int, bool, int, ScoreRecord& r, std::vector<u8>&) {
+            r.score = 5000u + static_cast<u32>(index);
+        });
     folder.Write("state.dat", fixtures::MakeRecordFile(body, spec));
 
     ASSERT_TRUE(RunIn(folder, binary));
-    const std::vector<u8> file = folder.Read("state.dat");
+    const std::vector<u8> file = folder.Bytes("state.dat");
     ASSERT_GE(file.size(), 24u);
     EXPECT_EQ(snapshot_blob::ReadU32(file.data() + 16), 0x0050381Cu);
     EXPECT_EQ(snapshot_blob::ReadU32(file.data() + 20), 0x0A140210u);

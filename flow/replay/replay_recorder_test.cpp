@@ -11,6 +11,7 @@
 #include "flow/records/player_files.h"
 #include "tests/support/record_writer.h"
 #include "tests/support/replay_writer.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
@@ -21,8 +22,8 @@ std::unique_ptr<CReplayRecorder> MakeRecorder() { return std::make_unique<CRepla
 
 // A recorder holding game id under a header of the given practice, control
 // and character.
-std::unique_ptr<CReplayRecorder> RecorderWithGame(i32 id, bool practice, bool keyControl, i8 character,
-                                                  u32 count = 64) {
+std::unique_ptr<CReplayRecorder> RecorderWithGame(i32 id, bool practice, bool keyControl,
+                                                  i8 character, u32 count = 64) {
     auto r = MakeRecorder();
     ReplayHeader h = ReplayFileSpec::DefaultReplayHeader();
     h.practice = practice;
@@ -55,7 +56,8 @@ TEST(ReplayFrames, PackAndUnpackOneFrame) {
     auto r = MakeRecorder();
     for (const Case& c : cases) {
         r->PutFrame(10, c.dx, c.dy, c.b1, c.b2);
-        const u32 bits = r->m_planes[0][10] | (r->m_planes[1][10] << 8) | (r->m_planes[2][10] << 16);
+        const u32 bits =
+            r->m_planes[0][10] | (r->m_planes[1][10] << 8) | (r->m_planes[2][10] << 16);
         EXPECT_EQ(bits, c.bits) << c.dx << "," << c.dy;
         ReplayFrame f;
         r->GetFrame(f, 10);
@@ -132,26 +134,25 @@ TEST(ReplayFiles, Names) {
         const char* name;
     };
     const Case cases[] = {
-        {false, false, 0, 0, "rp_gm_m_01_kol.dat"},
-        {false, true, 7, 1, "rp_gm_j_08_rin.dat"},
-        {true, true, 3, 0, "rp_tr_j_04_kol.dat"},
-        {true, false, 10, 2, "rp_tr_m_11_kan.dat"},
-        {false, false, 8, 3, "rp_gm_m_09_kan.dat"},
-        {true, true, 99, 2, "rp_last.dat"},
+        {false, false, 0, 0, "rp_gm_m_01_kol.dat"}, {false, true, 7, 1, "rp_gm_j_08_rin.dat"},
+        {true, true, 3, 0, "rp_tr_j_04_kol.dat"},   {true, false, 10, 2, "rp_tr_m_11_kan.dat"},
+        {false, false, 8, 3, "rp_gm_m_09_kan.dat"}, {true, true, 99, 2, "rp_last.dat"},
         {false, false, 99, 0, "rp_last.dat"},
     };
-    for (const Case& c : cases) EXPECT_EQ(MakeReplayFileName(c.practice, c.keyControl, c.slot, c.character), c.name);
+    for (const Case& c : cases)
+        EXPECT_EQ(MakeReplayFileName(c.practice, c.keyControl, c.slot, c.character), c.name);
 }
 
 TEST(ReplayFiles, SaveReplacesTheSlotAndLoadReadsItBack) {
-    fixtures::ScratchFolder folder;
-    folder.Write("rp_tr_j_04_rin.dat", {1, 2, 3});
-    folder.Write("rp_tr_j_04_kan.dat", {4, 5, 6});
-    folder.Write("rp_tr_j_05_kan.dat", {7});
+    ScratchFolder folder(ScratchFolder::kOnlySearchFolder);
+    folder.Write("rp_tr_j_04_rin.dat", std::vector<u8>{1, 2, 3});
+    folder.Write("rp_tr_j_04_kan.dat", std::vector<u8>{4, 5, 6});
+    folder.Write("rp_tr_j_05_kan.dat", std::vector<u8>{7});
     auto r = RecorderWithGame(42, true, true, 0);
     const u8 name[10] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
     ASSERT_TRUE(r->Save(3, 123456, name));
-    EXPECT_EQ(folder.List(), (std::vector<std::string>{"rp_tr_j_04_kol.dat", "rp_tr_j_05_kan.dat"}));
+    EXPECT_EQ(folder.List(),
+              (std::vector<std::string>{"rp_tr_j_04_kol.dat", "rp_tr_j_05_kan.dat"}));
 
     auto back = MakeRecorder();
     ASSERT_TRUE(back->Load(3, true, true));
@@ -171,7 +172,7 @@ TEST(ReplayFiles, SaveReplacesTheSlotAndLoadReadsItBack) {
 }
 
 TEST(ReplayFiles, OlderVersionsWithTheShortHeader) {
-    fixtures::ScratchFolder folder;
+    ScratchFolder folder(ScratchFolder::kOnlySearchFolder);
     for (const char* version : {"100A", "998G", "998F", "100B"}) {
         ReplayFileSpec spec;
         std::memcpy(spec.header.version, version, 4);
@@ -189,7 +190,7 @@ TEST(ReplayFiles, OlderVersionsWithTheShortHeader) {
 }
 
 TEST(ReplayFiles, DamagedFilesAreRefusedAndChangeNothing) {
-    fixtures::ScratchFolder folder;
+    ScratchFolder folder(ScratchFolder::kOnlySearchFolder);
     struct Case {
         const char* what;
         void (*change)(ReplayFileSpec&);
@@ -202,7 +203,8 @@ TEST(ReplayFiles, DamagedFilesAreRefusedAndChangeNothing) {
         {"frames whose body size wraps", [](ReplayFileSpec& s) { s.framesField = 0x55555555; }, 0},
         {"one frame", [](ReplayFileSpec& s) { s.framesField = 1; }, 0},
         {"no frames", [](ReplayFileSpec& s) { s.framesField = 0; }, 0},
-        {"packed size above frames * 3 + 1", [](ReplayFileSpec& s) { s.packedSizeField = 64 * 3 + 2; }, 0},
+        {"packed size above frames * 3 + 1",
+         [](ReplayFileSpec& s) { s.packedSizeField = 64 * 3 + 2; }, 0},
         {"packed size past the file", [](ReplayFileSpec& s) { s.packedSizeField = 64 * 3; }, 0},
         {"damaged check byte", [](ReplayFileSpec& s) { s.corruptCheck = true; }, 0},
         {"sequence inside a run", [](ReplayFileSpec& s) { s.header.sequence = 1; }, 0},
@@ -238,33 +240,35 @@ TEST(ReplayFiles, DamagedFilesAreRefusedAndChangeNothing) {
 }
 
 TEST(ReplayFiles, FailedWritesKeepTheOldFile) {
-    fixtures::ScratchFolder folder;
+    ScratchFolder folder(ScratchFolder::kOnlySearchFolder);
     auto old = RecorderWithGame(1, false, false, 2);
     ASSERT_TRUE(old->Save(4, 10, nullptr));
-    const std::vector<u8> before = folder.Read("rp_gm_m_05_kan.dat");
-    folder.Write("rp_gm_m_05_kol.dat", {9, 9});
+    const std::vector<u8> before = folder.Bytes("rp_gm_m_05_kan.dat");
+    folder.Write("rp_gm_m_05_kol.dat", std::vector<u8>{9, 9});
 
     auto next = RecorderWithGame(2, false, false, 2, 300);
     const player_files::FaultPlan plans[] = {
-        {0, false, false, -1}, {20, false, false, -1}, {44, false, false, -1}, {60, false, false, -1},
-        {-1, true, false, -1}, {-1, false, true, -1},  {-1, false, false, 30},
+        {0, false, false, -1},  {20, false, false, -1}, {44, false, false, -1},
+        {60, false, false, -1}, {-1, true, false, -1},  {-1, false, true, -1},
+        {-1, false, false, 30},
     };
     for (const player_files::FaultPlan& plan : plans) {
         player_files::SetFaultPlan(plan);
         EXPECT_FALSE(next->Save(4, 20, nullptr));
         player_files::ClearFaultPlan();
-        EXPECT_EQ(folder.Read("rp_gm_m_05_kan.dat"), before);
+        EXPECT_EQ(folder.Bytes("rp_gm_m_05_kan.dat"), before);
         // The other characters' files go only once the new file stands.
-        EXPECT_EQ(folder.List(), (std::vector<std::string>{"rp_gm_m_05_kan.dat", "rp_gm_m_05_kol.dat"}));
+        EXPECT_EQ(folder.List(),
+                  (std::vector<std::string>{"rp_gm_m_05_kan.dat", "rp_gm_m_05_kol.dat"}));
     }
     // Nothing to pack: no file is touched.
     next->Reset();
     EXPECT_FALSE(next->Save(4, 20, nullptr));
-    EXPECT_EQ(folder.Read("rp_gm_m_05_kan.dat"), before);
+    EXPECT_EQ(folder.Bytes("rp_gm_m_05_kan.dat"), before);
 }
 
 TEST(ReplayFiles, MoveByCopyAndByRename) {
-    fixtures::ScratchFolder folder;
+    ScratchFolder folder(ScratchFolder::kOnlySearchFolder);
     RecorderWithGame(1, false, false, 0)->Save(0, 1, nullptr);
     RecorderWithGame(2, false, false, 1)->Save(1, 1, nullptr);
     RecorderWithGame(3, false, false, 2)->Save(2, 1, nullptr);
@@ -278,7 +282,8 @@ TEST(ReplayFiles, MoveByCopyAndByRename) {
     EXPECT_EQ(GameIdOf(*back), 2);
 
     r->MoveReplayFiles(1, 0, true);  // slot 0 renamed to slot 1
-    EXPECT_EQ(folder.List(), (std::vector<std::string>{"rp_gm_m_02_kol.dat", "rp_gm_m_03_rin.dat"}));
+    EXPECT_EQ(folder.List(),
+              (std::vector<std::string>{"rp_gm_m_02_kol.dat", "rp_gm_m_03_rin.dat"}));
 
     // A copy that fails leaves nothing under the target's name.
     player_files::SetFaultPlan({10, false, false, -1});
@@ -288,7 +293,7 @@ TEST(ReplayFiles, MoveByCopyAndByRename) {
 }
 
 TEST(ReplayFiles, BuiltInDemonstrations) {
-    fixtures::ScratchFolder folder;
+    ScratchFolder folder(ScratchFolder::kOnlySearchFolder);
     std::map<u16, std::vector<u8>> entries;
     for (u16 c = 0; c < 4; ++c) {
         ReplayFileSpec spec;
@@ -311,7 +316,8 @@ TEST(ReplayFiles, BuiltInDemonstrations) {
         i32 id;
     };
     const Case cases[] = {
-        {0x0000, true, 10}, {0x4000, true, 11}, {0xC000, true, 13}, {0x80008000, true, 22}, {0x8000, false, 0},
+        {0x0000, true, 10},     {0x4000, true, 11}, {0xC000, true, 13},
+        {0x80008000, true, 22}, {0x8000, false, 0},
     };
     const u32 saved = theWorld.m_options.m_bits;
     for (const Case& c : cases) {

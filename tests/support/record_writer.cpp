@@ -56,7 +56,8 @@ std::vector<u8> MakeRecordBody(const RecordFiller& fill) {
             const int rows = practice ? CRecordTable::kPracticeRows : CRecordTable::kGameRows;
             for (int row = rows - 1; row >= 0; --row, ++index) {
                 ScoreRecord record;
-                CRecordTable::MakeDefaultRecord(record, practice ? row : (row < 8 ? row : row - 8), practice);
+                CRecordTable::MakeDefaultRecord(record, practice ? row : (row < 8 ? row : row - 8),
+                                                practice);
                 record.snapshot = nullptr;
                 record.snapshotSize = 0;
                 std::vector<u8> blob = MakeSnapshotBlob(1, 0, static_cast<u32>(index));
@@ -89,7 +90,8 @@ std::vector<u8> MakeRecordFile(const std::vector<u8>& body, const RecordFileSpec
 
     std::vector<u8> file(24, 0);
     std::memcpy(file.data(), spec.magic.data(), std::min<std::size_t>(4, spec.magic.size()));
-    std::memcpy(file.data() + 4, spec.version.data(), std::min<std::size_t>(4, spec.version.size()));
+    std::memcpy(file.data() + 4, spec.version.data(),
+                std::min<std::size_t>(4, spec.version.size()));
     Put32(file.data() + 8, spec.unpackedSize.value_or(static_cast<u32>(body.size())));
     Put32(file.data() + 12, spec.firstPassSize.value_or(firstField));
     Put32(file.data() + 16, spec.options);
@@ -98,7 +100,9 @@ std::vector<u8> MakeRecordFile(const std::vector<u8>& body, const RecordFileSpec
     return file;
 }
 
-u32 FirstPassSizeOf(const std::vector<u8>& file) { return file.size() >= 24 ? Get32(file.data() + 12) : 0; }
+u32 FirstPassSizeOf(const std::vector<u8>& file) {
+    return file.size() >= 24 ? Get32(file.data() + 12) : 0;
+}
 
 ScopedResourceEntries::ScopedResourceEntries(const std::map<u16, std::vector<u8>>& entries)
     : m_oldBlock(theResourceBlock), m_oldSize(theResourceSize) {
@@ -120,45 +124,6 @@ ScopedResourceEntries::~ScopedResourceEntries() {
     delete[] theResourceBlock;
     theResourceBlock = m_oldBlock;
     theResourceSize = m_oldSize;
-}
-
-ScratchFolder::ScratchFolder() {
-    // A memory-backed folder when there is one: every replaced file is flushed
-    // to disk, which a disk-backed folder makes slow.
-    std::error_code ec;
-    const std::filesystem::path base =
-        ::access("/dev/shm", W_OK) == 0 ? std::filesystem::path("/dev/shm") : std::filesystem::temp_directory_path(ec);
-    std::string pattern = (base / "kolvaren-records-XXXXXX").string();
-    const char* made = ::mkdtemp(pattern.data());
-    EXPECT_NE(made, nullptr);
-    m_path = pattern + "/";
-    CDataFile::SetSearchPaths(m_path.c_str(), nullptr, nullptr);
-}
-
-ScratchFolder::~ScratchFolder() {
-    CDataFile::SetSearchPaths(nullptr, nullptr, nullptr);
-    std::error_code ec;
-    std::filesystem::remove_all(m_path, ec);
-}
-
-void ScratchFolder::Write(const std::string& name, const std::vector<u8>& bytes) const {
-    std::ofstream out(File(name), std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    EXPECT_TRUE(out.good());
-}
-
-std::vector<u8> ScratchFolder::Read(const std::string& name) const {
-    std::ifstream in(File(name), std::ios::binary);
-    return std::vector<u8>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-bool ScratchFolder::Has(const std::string& name) const { return std::filesystem::exists(File(name)); }
-
-std::vector<std::string> ScratchFolder::List() const {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(m_path)) names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 }  // namespace fixtures

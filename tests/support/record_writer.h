@@ -1,8 +1,7 @@
 #pragma once
 // Fixture writers for the record tables: snapshot blobs, record bodies in
 // the file's order, whole "state.dat" images packed once or twice with any
-// header field overridden, an in-memory resource archive, and a scratch
-// folder used as the only search folder.
+// header field overridden, and an in-memory resource archive.
 #include <functional>
 #include <map>
 #include <optional>
@@ -21,8 +20,8 @@ std::vector<u8> MakeSnapshotBlob(u32 bands, u32 sprites, u32 tag = 0);
 // The 46 records in file order (variant 1 then 0; game rows 10..0, then
 // practice rows 11..0), each followed by its blob. fill may change each
 // record (index 0..45 in file order) and its blob.
-using RecordFiller = std::function<void(int index, int variant, bool practice, int row, ScoreRecord& record,
-                                        std::vector<u8>& blob)>;
+using RecordFiller = std::function<void(int index, int variant, bool practice, int row,
+                                        ScoreRecord& record, std::vector<u8>& blob)>;
 std::vector<u8> MakeRecordBody(const RecordFiller& fill = {});
 
 struct RecordFileSpec {
@@ -30,7 +29,7 @@ struct RecordFileSpec {
     std::string version = "106A";
     u32 options = kDefaultRecordOptions;
     u32 settings = kDefaultRecordSettings;
-    int passes = 2;  // 1 or 2; 2 stores one pass when the second gains nothing
+    int passes = 2;                   // 1 or 2; 2 stores one pass when the second gains nothing
     std::optional<u32> unpackedSize;  // header overrides
     std::optional<u32> firstPassSize;
     bool corruptCheck = false;  // flips the packed block's check byte
@@ -43,36 +42,15 @@ u32 FirstPassSizeOf(const std::vector<u8>& file);
 // Installs an archive body holding the given entries (ids 1..maxId, the
 // rest empty) and removes it again on destruction.
 class ScopedResourceEntries {
-public:
+  public:
     explicit ScopedResourceEntries(const std::map<u16, std::vector<u8>>& entries);
     ~ScopedResourceEntries();
     ScopedResourceEntries(const ScopedResourceEntries&) = delete;
     ScopedResourceEntries& operator=(const ScopedResourceEntries&) = delete;
 
-private:
+  private:
     u8* m_oldBlock;
     u32 m_oldSize;
-};
-
-// A fresh folder made the only search folder; removed with its files on
-// destruction.
-class ScratchFolder {
-public:
-    ScratchFolder();
-    ~ScratchFolder();
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-    const std::string& Path() const { return m_path; }  // ends with '/'
-    std::string File(const std::string& name) const { return m_path + name; }
-    void Write(const std::string& name, const std::vector<u8>& bytes) const;
-    std::vector<u8> Read(const std::string& name) const;
-    bool Has(const std::string& name) const;
-    // Names of every file in the folder, sorted.
-    std::vector<std::string> List() const;
-
-private:
-    std::string m_path;
 };
 
 }  // namespace fixtures

@@ -1,26 +1,34 @@
 #include "tests/support/scratch_folder.h"
 
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
 #include <algorithm>
-#include <atomic>
 #include <fstream>
 #include <iterator>
-#include <random>
-#include <sstream>
 #include <system_error>
+
+#include "engine/data/data_file.h"
 
 namespace fs = std::filesystem;
 
-ScratchFolder::ScratchFolder() {
-    static std::atomic<unsigned> counter{0};
-    std::random_device seed;
-    std::ostringstream name;
-    name << "kolvaren-test-" << seed() << "-" << counter++;
-    m_path = fs::temp_directory_path() / name.str();
-    fs::create_directories(m_path);
+ScratchFolder::ScratchFolder(Use use) : m_searchFolder(use == kOnlySearchFolder) {
+    std::error_code ec;
+    const fs::path base =
+        ::access("/dev/shm", W_OK) == 0 ? fs::path("/dev/shm") : fs::temp_directory_path(ec);
+    std::string pattern = (base / "kolvaren-test-XXXXXX").string();
+    const char* made = ::mkdtemp(pattern.data());
+    EXPECT_NE(made, nullptr) << "cannot make a scratch folder under " << base;
+    m_path = pattern;
+    if (m_searchFolder) CDataFile::SetSearchPaths(Prefix().c_str(), nullptr, nullptr);
 }
 
 ScratchFolder::~ScratchFolder() {
+    if (m_searchFolder) CDataFile::SetSearchPaths(nullptr, nullptr, nullptr);
     std::error_code ec;
+    // A test may have taken the write permission away.
+    fs::permissions(m_path, fs::perms::owner_all, fs::perm_options::add, ec);
     fs::remove_all(m_path, ec);
 }
 
@@ -29,6 +37,7 @@ void ScratchFolder::Write(const std::string& relative, const std::string& conten
     fs::create_directories(path.parent_path());
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(contents.data(), static_cast<std::streamsize>(contents.size()));
+    EXPECT_TRUE(out.good()) << "cannot write " << path;
 }
 
 void ScratchFolder::Write(const std::string& relative, const std::vector<u8>& contents) const {
@@ -40,10 +49,21 @@ std::string ScratchFolder::Read(const std::string& relative) const {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+std::vector<u8> ScratchFolder::Bytes(const std::string& relative) const {
+    const std::string text = Read(relative);
+    return std::vector<u8>(text.begin(), text.end());
+}
+
+bool ScratchFolder::Has(const std::string& relative) const {
+    std::error_code ec;
+    return fs::exists(m_path / relative, ec);
+}
+
 std::vector<std::string> ScratchFolder::List(const std::string& relative) const {
     std::vector<std::string> names;
     std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(m_path / relative, ec)) names.push_back(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(m_path / relative, ec))
+        names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
 }
