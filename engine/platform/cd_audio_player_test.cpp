@@ -13,6 +13,7 @@
 #include "engine/host/headless_host.h"
 #include "engine/platform/mixer.h"
 #include "engine/platform/music_player.h"
+#include "tests/support/scratch_folder.h"
 #include "tests/support/song_writer.h"
 
 namespace fs = std::filesystem;
@@ -24,15 +25,8 @@ constexpr int kRate = 44100;
 // Tracks live in "CDDA" with names in mixed case; each track's tone has an
 // amplitude of its own so the one heard can be told apart.
 class CdAudioTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
-        m_folder = fs::temp_directory_path() /
-                   ("kolvaren_cd_" + std::to_string(::getpid()) + "_" +
-                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(m_folder);
-        fs::create_directories(m_folder);
-        const std::string search = m_folder.string() + "/";
-        CDataFile::SetSearchPaths(search.c_str(), nullptr, nullptr);
         m_savedSink = SetErrorSink([this](const std::string& text) { m_errors.push_back(text); });
         Host().m_pendingCdEnds.clear();
         ASSERT_TRUE(m_music.Init(&m_mixer, nullptr));
@@ -40,15 +34,15 @@ protected:
     void TearDown() override {
         m_music.Shutdown();
         SetErrorSink(m_savedSink);
-        CDataFile::SetSearchPaths(nullptr, nullptr, nullptr);
-        fs::remove_all(m_folder);
     }
     static host::HeadlessHost& Host() { return dynamic_cast<host::HeadlessHost&>(host::GetHost()); }
 
     // Track n: 4000 frames at 22050 Hz (8000 frames at the mixer's rate).
-    void AddTrack(const std::string& name, int amplitude, int rate = 22050, int frames = 4000, int channels = 2) {
-        fs::create_directories(m_folder / "CDDA");
-        ASSERT_TRUE(WriteToneFile((m_folder / "CDDA" / name).string(), rate, frames, channels, amplitude));
+    void AddTrack(const std::string& name, int amplitude, int rate = 22050, int frames = 4000,
+                  int channels = 2) {
+        fs::create_directories(m_folder.Path() / "CDDA");
+        ASSERT_TRUE(WriteToneFile((m_folder.Path() / "CDDA" / name).string(), rate, frames,
+                                  channels, amplitude));
     }
     void AddStandardTracks() {
         for (int track = 2; track <= 10; ++track) {
@@ -64,7 +58,7 @@ protected:
         for (u32 token : ends) m_music.OnCdNotify(token);
     }
 
-    fs::path m_folder;
+    ScratchFolder m_folder{ScratchFolder::kOnlySearchFolder};
     CMixer m_mixer;
     CMusicPlayer m_music;
     std::vector<std::string> m_errors;

@@ -6,6 +6,7 @@
 #include "engine/host/headless_host.h"
 #include "engine/platform/screen.h"
 #include "tests/support/bmp_writer.h"
+#include "tests/support/scratch_folder.h"
 #include "tests/support/screen_fixture.h"
 
 namespace {
@@ -16,8 +17,8 @@ bool Same(const PALETTEENTRY& a, const PALETTEENTRY& b) {
 
 // Entry i of a ramp: distinct channels, flags marking the entry.
 PALETTEENTRY Ramp(int i) {
-    return PALETTEENTRY{static_cast<u8>(i), static_cast<u8>(255 - i), static_cast<u8>((i * 7) & 0xff),
-                        static_cast<u8>(i & 0x0f)};
+    return PALETTEENTRY{static_cast<u8>(i), static_cast<u8>(255 - i),
+                        static_cast<u8>((i * 7) & 0xff), static_cast<u8>(i & 0x0f)};
 }
 
 TEST(TransformPalette, ChannelArithmetic) {
@@ -27,13 +28,20 @@ TEST(TransformPalette, ChannelArithmetic) {
         u8 out;
     };
     const Case cases[] = {
-        {200, 0, 0, 200}, {200, 0, 64, 255}, {100, 0, 64, 72},  {0, 0, 64, 0},
-        {128, 0, 64, 128}, {100, 10, 0, 110}, {250, 10, 0, 255}, {10, -20, 0, 0},
+        {200, 0, 0, 200},
+        {200, 0, 64, 255},
+        {100, 0, 64, 72},
+        {0, 0, 64, 0},
+        {128, 0, 64, 128},
+        {100, 10, 0, 110},
+        {250, 10, 0, 255},
+        {10, -20, 0, 0},
         // The shift floors: (127 - 128) * 1 >> 6 is -1.
         {127, 0, 1, 126},
         // Contrast first, clamped, then brightness: 255 + 32 clamps to 255, minus 55.
         {240, -55, 64, 200},
-        {255, -256, 64, 0}, {0, -256, -200, 0},
+        {255, -256, 64, 0},
+        {0, -256, -200, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << int(c.in) << " b" << c.brightness << " c" << c.contrast);
@@ -73,7 +81,8 @@ TEST(FlashPalette, RangesAndEntry218) {
         SCOPED_TRACE(amount);
         for (int i = 0; i < 256; ++i) dst[i] = PALETTEENTRY{9, 9, 9, 0x55};
         CScreen::BuildFlashPalette(dst, src, amount);
-        for (int i = 0; i <= 217; ++i) EXPECT_TRUE(Same(dst[i], (PALETTEENTRY{0, 0, 0, src[i].flags}))) << i;
+        for (int i = 0; i <= 217; ++i)
+            EXPECT_TRUE(Same(dst[i], (PALETTEENTRY{0, 0, 0, src[i].flags}))) << i;
         EXPECT_TRUE(Same(dst[218], (PALETTEENTRY{255, 255, 255, src[218].flags})));
         auto clamp = [](int v) { return v < 0 ? 0 : v > 255 ? 255 : v; };
         for (int i = 219; i <= 234; ++i) {
@@ -82,7 +91,8 @@ TEST(FlashPalette, RangesAndEntry218) {
             EXPECT_EQ(dst[i].blue, clamp(src[i].blue + amount)) << i;
             EXPECT_EQ(dst[i].flags, 0x55);
         }
-        for (int i = 235; i < 256; ++i) EXPECT_TRUE(Same(dst[i], (PALETTEENTRY{9, 9, 9, 0x55}))) << i;
+        for (int i = 235; i < 256; ++i)
+            EXPECT_TRUE(Same(dst[i], (PALETTEENTRY{9, 9, 9, 0x55}))) << i;
     }
 
     for (int i = 0; i < 256; ++i) dst[i] = PALETTEENTRY{9, 9, 9, 0x55};
@@ -140,12 +150,13 @@ TEST(ChannelHelpers, TruncateAndClamp) {
 
 std::vector<BmpColor> RampColours() {
     std::vector<BmpColor> c(256);
-    for (int i = 0; i < 256; ++i) c[i] = BmpColor{static_cast<u8>(i), static_cast<u8>(255 - i), static_cast<u8>(i / 2)};
+    for (int i = 0; i < 256; ++i)
+        c[i] = BmpColor{static_cast<u8>(i), static_cast<u8>(255 - i), static_cast<u8>(i / 2)};
     return c;
 }
 
 TEST(BmpPalette, Validation) {
-    TempDataFolder data;
+    ScratchFolder data{ScratchFolder::kOnlySearchFolder};
     struct Case {
         const char* what;
         BmpOptions options;
@@ -182,14 +193,14 @@ TEST(BmpPalette, Validation) {
         }
         // Cut off the pixels and then the last bytes of the table.
         if (c.truncateBy > 0) bytes.resize(14 + o.headerSize + 256 * 4 - c.truncateBy);
-        ASSERT_TRUE(data.Put("pal.bmp", bytes));
+        ASSERT_TRUE(data.Write("pal.bmp", bytes));
         PALETTEENTRY out[256];
         for (auto& e : out) e = PALETTEENTRY{1, 1, 1, 9};
         EXPECT_EQ(ReadBmpPalette("pal.bmp", out), c.ok);
         for (int i = 0; i < 256; ++i) {
             if (i < c.changed) {
                 EXPECT_TRUE(Same(out[i], (PALETTEENTRY{static_cast<u8>(i), static_cast<u8>(255 - i),
-                                                        static_cast<u8>(i / 2), 0})))
+                                                       static_cast<u8>(i / 2), 0})))
                     << i;
             } else {
                 EXPECT_TRUE(Same(out[i], (PALETTEENTRY{1, 1, 1, 9}))) << i;
@@ -198,22 +209,24 @@ TEST(BmpPalette, Validation) {
     }
     PALETTEENTRY out[256];
     EXPECT_FALSE(ReadBmpPalette("missing.bmp", out));
-    ASSERT_TRUE(data.Put("short.bmp", std::vector<u8>{'B', 'M', 0, 0}));
+    ASSERT_TRUE(data.Write("short.bmp", std::vector<u8>{'B', 'M', 0, 0}));
     EXPECT_FALSE(ReadBmpPalette("short.bmp", out));
 }
 
 class ScreenPalette : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
-        ASSERT_TRUE(data.Put("bmcm\\bm_pal.bmp", MakeBmpPalette(RampColours())));
+        ASSERT_TRUE(data.Write("bmcm\\bm_pal.bmp", MakeBmpPalette(RampColours())));
         ASSERT_TRUE(screen.Init(nullptr, true));
     }
     void TearDown() override { screen.Shutdown(); }
-    host::HeadlessVideo& Video() { return static_cast<host::HeadlessHost&>(host::GetHost()).m_video; }
+    host::HeadlessVideo& Video() {
+        return static_cast<host::HeadlessHost&>(host::GetHost()).m_video;
+    }
     // Red channel of entry 10 as the host shows it.
     int ShownRed10() { return Video().m_palette.empty() ? -1 : Video().m_palette[10].red; }
 
-    TempDataFolder data;
+    ScratchFolder data{ScratchFolder::kOnlySearchFolder};
     CScreen screen;
 };
 
@@ -257,8 +270,8 @@ TEST_F(ScreenPalette, FlashThenFadeThenEntry218) {
     screen.SetEntry218Shift(7);
     screen.Present(0, 0);
     const PALETTEENTRY* p = screen.m_currentPalette;
-    EXPECT_TRUE(Same(p[10], (PALETTEENTRY{0, 0, 0, 0})));           // flash black, then fade clamps at 0
-    EXPECT_TRUE(Same(p[218], (PALETTEENTRY{242, 242, 242, 0})));    // white - 20 + 7
+    EXPECT_TRUE(Same(p[10], (PALETTEENTRY{0, 0, 0, 0})));  // flash black, then fade clamps at 0
+    EXPECT_TRUE(Same(p[218], (PALETTEENTRY{242, 242, 242, 0})));  // white - 20 + 7
     EXPECT_EQ(p[220].red, 220 + 10 - 20);
     EXPECT_EQ(p[220].green, 255 - 220 + 10 - 20);
     // 235.. keep the source values, faded.

@@ -8,6 +8,7 @@
 #include "engine/platform/picture_paths.h"
 #include "engine/platform/screen.h"
 #include "tests/support/kgd_writer.h"
+#include "tests/support/scratch_folder.h"
 #include "tests/support/screen_fixture.h"
 
 namespace {
@@ -17,7 +18,8 @@ template <typename F>
 std::vector<u8> Pixels(int width, int height, F f) {
     std::vector<u8> p(static_cast<std::size_t>(width) * height);
     for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) p[static_cast<std::size_t>(y) * width + x] = static_cast<u8>(f(x, y));
+        for (int x = 0; x < width; ++x)
+            p[static_cast<std::size_t>(y) * width + x] = static_cast<u8>(f(x, y));
     return p;
 }
 
@@ -39,12 +41,14 @@ TEST(PicturePaths, TableShape) {
         u32 id;
         const char* path;
     };
-    const Case cases[] = {{1, "bmcm\\bm_pal.bmp"},      {3, "bmcm\\bm_pals.bmp"},    {26, "bmop\\bm_opl9.kgd"},
-                          {32, "bms1\\bm_s1.kgd"},       {42, "bms1\\bm_s1l9.kgd"},   {43, "bms1\\bm_s1lg.kgd"},
-                          {123, "bms6\\bm_s6lg.kgd"},    {124, "bms6\\bm_s6b.kgd"},   {140, "bms7\\bm_s7b.kgd"},
-                          {201, "bmotr\\bm_otb1.kgd"},   {219, "bmotr\\bm_otf3.kgd"}, {244, "bmex\\bm_hvlb.kgd"}};
+    const Case cases[] = {
+        {1, "bmcm\\bm_pal.bmp"},     {3, "bmcm\\bm_pals.bmp"},    {26, "bmop\\bm_opl9.kgd"},
+        {32, "bms1\\bm_s1.kgd"},     {42, "bms1\\bm_s1l9.kgd"},   {43, "bms1\\bm_s1lg.kgd"},
+        {123, "bms6\\bm_s6lg.kgd"},  {124, "bms6\\bm_s6b.kgd"},   {140, "bms7\\bm_s7b.kgd"},
+        {201, "bmotr\\bm_otb1.kgd"}, {219, "bmotr\\bm_otf3.kgd"}, {244, "bmex\\bm_hvlb.kgd"}};
     for (const Case& c : cases) EXPECT_STREQ(ResourceString(c.id), c.path) << c.id;
-    for (u32 gap : {4u, 27u, 44u, 125u, 141u, 147u, 182u, 202u, 242u, 245u}) EXPECT_EQ(ResourceString(gap), nullptr) << gap;
+    for (u32 gap : {4u, 27u, 44u, 125u, 141u, 147u, 182u, 202u, 242u, 245u})
+        EXPECT_EQ(ResourceString(gap), nullptr) << gap;
 
     char buffer[8];
     EXPECT_TRUE(LoadResourceString(32, buffer, sizeof buffer));
@@ -54,7 +58,7 @@ TEST(PicturePaths, TableShape) {
 }
 
 TEST(PictureFile, ValidityTable) {
-    TempDataFolder data;
+    ScratchFolder data{ScratchFolder::kOnlySearchFolder};
     const auto px = Pixels(30, 2, [](int x, int y) { return 1 + x + 40 * y; });
     struct Case {
         const char* what;
@@ -79,7 +83,7 @@ TEST(PictureFile, ValidityTable) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ASSERT_TRUE(data.Put("p.kgd", c.bytes));
+        ASSERT_TRUE(data.Write("p.kgd", c.bytes));
         CPictureFile f;
         EXPECT_EQ(f.Open("p.kgd"), c.valid);
         EXPECT_EQ(f.m_valid != 0, c.valid);
@@ -91,13 +95,13 @@ TEST(PictureFile, ValidityTable) {
 }
 
 TEST(PictureFile, RowsAreStoredBottomUpAndPadsSkipped) {
-    TempDataFolder data;
+    ScratchFolder data{ScratchFolder::kOnlySearchFolder};
     const auto px = Pixels(30, 2, [](int x, int y) { return 1 + x + 40 * y; });
     std::vector<u8> bytes = MakeKgd(30, 2, px);
     // Row 1 at offsets 12..41, row 0 at 44..73.
     EXPECT_EQ(bytes[12], 41);
     EXPECT_EQ(bytes[44], 1);
-    ASSERT_TRUE(data.Put("dir\\p.kgd", bytes));
+    ASSERT_TRUE(data.Write("dir\\p.kgd", bytes));
     CPictureFile f;
     ASSERT_TRUE(f.Open("dir\\p.kgd"));
     EXPECT_EQ(f.Width(), 30);
@@ -106,27 +110,28 @@ TEST(PictureFile, RowsAreStoredBottomUpAndPadsSkipped) {
     ASSERT_TRUE(f.ReadPixels(out.data(), 40));
     for (int y = 0; y < 2; ++y) {
         for (int x = 0; x < 30; ++x) EXPECT_EQ(out[y * 40 + x], px[y * 30 + x]) << x << "," << y;
-        for (int x = 30; x < 40; ++x) EXPECT_EQ(out[y * 40 + x], 0xAB) << "beyond the width is untouched";
+        for (int x = 30; x < 40; ++x)
+            EXPECT_EQ(out[y * 40 + x], 0xAB) << "beyond the width is untouched";
     }
     // The file was cut after it was opened: the read fails.
     bytes.resize(60);
-    ASSERT_TRUE(data.Put("dir\\p.kgd", bytes));
+    ASSERT_TRUE(data.Write("dir\\p.kgd", bytes));
     EXPECT_FALSE(f.ReadPixels(out.data(), 40));
 }
 
 class ScreenSlots : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(BuildMathTables());
         ASSERT_TRUE(screen.Init(nullptr, true));
     }
     void TearDown() override { screen.Shutdown(); }
     void PutPicture(u32 id, int w, int h, const std::vector<u8>& px) {
-        ASSERT_TRUE(data.Put(ResourceString(id), MakeKgd(w, h, px)));
+        ASSERT_TRUE(data.Write(ResourceString(id), MakeKgd(w, h, px)));
     }
     u8 Back(int x, int y) { return screen.BackBuffer()->Row(y)[x]; }
 
-    TempDataFolder data;
+    ScratchFolder data{ScratchFolder::kOnlySearchFolder};
     CScreen screen;
 };
 
@@ -172,7 +177,7 @@ TEST_F(ScreenSlots, LoadSlotIdRules) {
         u32 id;
         const char* text;  // null: refused without a message
     };
-    ASSERT_TRUE(data.Put(ResourceString(7), {1, 2, 3}));  // damaged
+    ASSERT_TRUE(data.Write(ResourceString(7), std::vector<u8>{1, 2, 3}));  // damaged
     const Failure failures[] = {
         {"missing file", 2, 8, "Could not open the BMPfile!"},
         {"damaged file", 2, 7, "Could not open the BMPfile!"},
@@ -216,8 +221,9 @@ TEST_F(ScreenSlots, RemapByPictureIdAndFillRect) {
         u32 id;
         const u8* table;
     };
-    const Case cases[] = {{33, kRemapLayers}, {17, kRemapLayers}, {138, kRemapLayers}, {32, kRemapBases},
-                          {140, kRemapBases}, {112, nullptr},     {124, nullptr},      {6, nullptr}};
+    const Case cases[] = {{33, kRemapLayers}, {17, kRemapLayers}, {138, kRemapLayers},
+                          {32, kRemapBases},  {140, kRemapBases}, {112, nullptr},
+                          {124, nullptr},     {6, nullptr}};
     screen.SetRemap(true);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
@@ -246,14 +252,15 @@ TEST_F(ScreenSlots, RemapByPictureIdAndFillRect) {
 
 // Slot 1: 16x16, pixel Pic(x, y) except the key 0 at (3, 3).
 class ScreenBlits : public ScreenSlots {
-protected:
+  protected:
     // Never 0 (the key) nor 250 (the clear colour).
     static int Pic(int x, int y) { return 1 + (x + 16 * y) % 249; }
     void SetUp() override {
         ScreenSlots::SetUp();
         ASSERT_TRUE(screen.CreateSlot(1, 16, 16));
         for (int y = 0; y < 16; ++y)
-            for (int x = 0; x < 16; ++x) screen.Slot(1)->Row(y)[x] = static_cast<u8>(x == 3 && y == 3 ? 0 : Pic(x, y));
+            for (int x = 0; x < 16; ++x)
+                screen.Slot(1)->Row(y)[x] = static_cast<u8>(x == 3 && y == 3 ? 0 : Pic(x, y));
         screen.Clear(250);
     }
     int Changed() {
@@ -406,7 +413,9 @@ TEST_F(ScreenBlits, RotatedCopyAtZeroAndNinetyDegrees) {
 }
 
 TEST_F(ScreenBlits, TextBoxIndicesAndNothingOutside) {
-    const char* text = "A\xE3\x81\x82" "b";  // half, full, half: 8 + 16 + 8 at size 16
+    const char* text =
+        "A\xE3\x81\x82"
+        "b";  // half, full, half: 8 + 16 + 8 at size 16
     screen.DrawText(0, 100, 50, text, 16, 7, 9);
     RECT box{640, 480, 0, 0};
     int fg = 0, bg = 0, other = 0;
@@ -449,7 +458,8 @@ TEST_F(ScreenBlits, TextBoxIndicesAndNothingOutside) {
 }
 
 TEST_F(ScreenBlits, ScreenshotBytes) {
-    for (int i = 0; i < 256; ++i) screen.m_currentPalette[i] = PALETTEENTRY{static_cast<u8>(i), 1, 2, 3};
+    for (int i = 0; i < 256; ++i)
+        screen.m_currentPalette[i] = PALETTEENTRY{static_cast<u8>(i), 1, 2, 3};
     screen.Clear(5);
     screen.BackBuffer()->Row(0)[0] = 11;
     screen.BackBuffer()->Row(479)[1] = 12;
@@ -457,16 +467,18 @@ TEST_F(ScreenBlits, ScreenshotBytes) {
     char name[3][32];
     for (int i = 0; i < 3; ++i) std::snprintf(name[i], sizeof name[i], "pscr%04u.bmp", start + i);
     // A file of an earlier run is kept: its number is skipped.
-    ASSERT_TRUE(data.Put(name[1], {1, 2, 3}));
+    ASSERT_TRUE(data.Write(name[1], std::vector<u8>{1, 2, 3}));
     screen.SaveScreenshot();
     screen.SaveScreenshot();
     EXPECT_EQ(theScreenshotCounter, start + 3);
-    EXPECT_EQ(data.Read(name[1]).size(), 3u);
+    EXPECT_EQ(data.Bytes(name[1]).size(), 3u);
     char third[32];
     std::snprintf(third, sizeof third, "pscr%04u.bmp", start + 2);
-    const std::vector<u8> b = data.Read(third);
+    const std::vector<u8> b = data.Bytes(third);
     ASSERT_EQ(b.size(), 308278u);
-    auto le32 = [&](int at) { return u32(b[at]) | u32(b[at + 1]) << 8 | u32(b[at + 2]) << 16 | u32(b[at + 3]) << 24; };
+    auto le32 = [&](int at) {
+        return u32(b[at]) | u32(b[at + 1]) << 8 | u32(b[at + 2]) << 16 | u32(b[at + 3]) << 24;
+    };
     auto le16 = [&](int at) { return u32(b[at]) | u32(b[at + 1]) << 8; };
     EXPECT_EQ(b[0], 'B');
     EXPECT_EQ(b[1], 'M');
@@ -494,7 +506,7 @@ TEST_F(ScreenBlits, ScreenshotBytes) {
     EXPECT_EQ(b[1078 + 479 * 640], 11);
     EXPECT_EQ(b[1078 + 479 * 640 + 1], 5);
     // No temporary file is left behind.
-    for (const auto& entry : std::filesystem::directory_iterator(data.m_root))
+    for (const auto& entry : std::filesystem::directory_iterator(data.Path()))
         EXPECT_EQ(entry.path().extension(), ".bmp") << entry.path();
 }
 
@@ -509,8 +521,10 @@ TEST_F(ScreenBlits, FramesDecodeOnlyIntoFullSizeSlots) {
 
 TEST_F(ScreenSlots, PresentedFrameReadsBackExactly) {
     std::vector<BmpColor> colours(256);
-    for (int i = 0; i < 256; ++i) colours[i] = BmpColor{static_cast<u8>(i), static_cast<u8>(i ^ 0x55), static_cast<u8>(255 - i)};
-    ASSERT_TRUE(data.Put("bmcm\\bm_pal.bmp", MakeBmpPalette(colours)));
+    for (int i = 0; i < 256; ++i)
+        colours[i] =
+            BmpColor{static_cast<u8>(i), static_cast<u8>(i ^ 0x55), static_cast<u8>(255 - i)};
+    ASSERT_TRUE(data.Write("bmcm\\bm_pal.bmp", MakeBmpPalette(colours)));
     ASSERT_TRUE(screen.SetPalette(1, 0, 0, 0));
     const auto px = Pixels(40, 30, [](int x, int y) { return (x * 3 + y * 5) % 256; });
     PutPicture(9, 40, 30, px);
@@ -533,7 +547,8 @@ TEST_F(ScreenSlots, PresentedFrameReadsBackExactly) {
     const std::vector<u32> shown = video.ShownRgb();
     ASSERT_EQ(shown.size(), 640u * 480u);
     const int inside = 205 * 640 + 310, outside = 10 * 640 + 10;
-    EXPECT_EQ(shown[inside], u32(video.m_frame[inside]) << 16 | u32(video.m_frame[inside] ^ 0x55) << 8 |
+    EXPECT_EQ(shown[inside], u32(video.m_frame[inside]) << 16 |
+                                 u32(video.m_frame[inside] ^ 0x55) << 8 |
                                  u32(255 - video.m_frame[inside]));
     EXPECT_EQ(shown[outside], 180u << 16 | (180u ^ 0x55) << 8 | 75u);
     for (int i = 0; i < 255; ++i) {

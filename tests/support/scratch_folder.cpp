@@ -21,27 +21,40 @@ ScratchFolder::ScratchFolder(Use use) : m_searchFolder(use == kOnlySearchFolder)
     const char* made = ::mkdtemp(pattern.data());
     EXPECT_NE(made, nullptr) << "cannot make a scratch folder under " << base;
     m_path = pattern;
-    if (m_searchFolder) CDataFile::SetSearchPaths(Prefix().c_str(), nullptr, nullptr);
+    if (m_searchFolder) {
+        CDataFile::FreeCache();
+        CDataFile::EnableCache(0);
+        CDataFile::SetSearchPaths(Prefix().c_str(), nullptr, nullptr);
+    }
 }
 
 ScratchFolder::~ScratchFolder() {
-    if (m_searchFolder) CDataFile::SetSearchPaths(nullptr, nullptr, nullptr);
+    if (m_searchFolder) {
+        CDataFile::FreeCache();
+        CDataFile::EnableCache(0);
+        CDataFile::SetSearchPaths(nullptr, nullptr, nullptr);
+    }
     std::error_code ec;
     // A test may have taken the write permission away.
     fs::permissions(m_path, fs::perms::owner_all, fs::perm_options::add, ec);
     fs::remove_all(m_path, ec);
 }
 
-void ScratchFolder::Write(const std::string& relative, const std::string& contents) const {
-    const fs::path path = m_path / relative;
-    fs::create_directories(path.parent_path());
+bool ScratchFolder::Write(const std::string& relative, const std::string& contents) const {
+    std::string name = relative;
+    std::replace(name.begin(), name.end(), '\\', '/');
+    const fs::path path = m_path / name;
+    std::error_code ec;
+    fs::create_directories(path.parent_path(), ec);
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(contents.data(), static_cast<std::streamsize>(contents.size()));
+    out.close();
     EXPECT_TRUE(out.good()) << "cannot write " << path;
+    return out.good();
 }
 
-void ScratchFolder::Write(const std::string& relative, const std::vector<u8>& contents) const {
-    Write(relative, std::string(contents.begin(), contents.end()));
+bool ScratchFolder::Write(const std::string& relative, const std::vector<u8>& contents) const {
+    return Write(relative, std::string(contents.begin(), contents.end()));
 }
 
 std::string ScratchFolder::Read(const std::string& relative) const {

@@ -5,7 +5,8 @@
 // folder makes that slow.
 //
 // Made with kOnlySearchFolder, the folder is also the data layer's only
-// search folder until the object goes.
+// search folder until the object goes, with the read cache off and empty at
+// both ends.
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -26,9 +27,10 @@ class ScratchFolder {
     std::string Prefix() const { return m_path.string() + "/"; }
     // The path of a file in the folder.
     std::string File(const std::string& relative) const { return Prefix() + relative; }
-    // Writes a file at the relative path (folders made as needed).
-    void Write(const std::string& relative, const std::string& contents) const;
-    void Write(const std::string& relative, const std::vector<u8>& contents) const;
+    // Writes a file at the relative path, which may be Windows-style
+    // ("bmcm\\x.kgd"); folders are made as needed. False when it fails.
+    bool Write(const std::string& relative, const std::string& contents) const;
+    bool Write(const std::string& relative, const std::vector<u8>& contents) const;
     // The file's contents; empty when it cannot be read.
     std::string Read(const std::string& relative) const;
     std::vector<u8> Bytes(const std::string& relative) const;

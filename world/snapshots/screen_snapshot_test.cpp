@@ -15,6 +15,7 @@
 #include "engine/platform/screen.h"
 #include "tests/support/fresh_world.h"
 #include "tests/support/kgd_writer.h"
+#include "tests/support/scratch_folder.h"
 #include "tests/support/screen_fixture.h"
 #include "tests/support/snapshot_builder.h"
 #include "world/effects/effect_family41.h"
@@ -42,7 +43,7 @@ class SnapshotTest : public FreshWorldTest {
         std::vector<u8> px(static_cast<std::size_t>(width) * height);
         for (std::size_t i = 0; i < px.size(); ++i)
             px[i] = static_cast<u8>(colour + (i / width) % 7);
-        ASSERT_TRUE(m_data.Put(ResourceString(id), MakeKgd(width, height, px)));
+        ASSERT_TRUE(m_data.Write(ResourceString(id), MakeKgd(width, height, px)));
     }
 
     Sprite& SetSprite(CGameObject* o, i32 slot, RECT src, i32 x, i32 y, u8 visible) {
@@ -80,7 +81,7 @@ class SnapshotTest : public FreshWorldTest {
         return back.pixels;
     }
 
-    TempDataFolder m_data;
+    ScratchFolder m_data{ScratchFolder::kOnlySearchFolder};
 };
 
 void Put32(std::vector<u8>& b, std::size_t at, u32 v) {
