@@ -400,16 +400,21 @@ bool CScreen::LoadPictureIntoSlot(i32 slot, u32 pictureId) {
         ReportError("Could not open the BMPfile!");
         return false;
     }
-    // The picture must fit the surface exactly; a slot of another size is
-    // never written.
-    if (file.Width() != surface->width || file.Height() != surface->height ||
+    // A picture smaller than its slot fills the slot's top-left corner and
+    // leaves the rest as it was; one wider or taller would write outside the
+    // slot and is refused.
+    if (file.Width() > surface->width || file.Height() > surface->height ||
         !file.ReadPixels(surface->pixels.data(), surface->pitch)) {
         ReportError("Could not copy bmpfile data!");
         return false;
     }
     if (m_remap) {
-        if (const u8* table = RemapTableFor(pictureId))
-            for (u8& px : surface->pixels) px = table[px];
+        if (const u8* table = RemapTableFor(pictureId)) {
+            for (i32 y = 0; y < file.Height(); ++y) {
+                u8* row = surface->Row(y);
+                for (i32 x = 0; x < file.Width(); ++x) row[x] = table[row[x]];
+            }
+        }
     }
     return true;
 }

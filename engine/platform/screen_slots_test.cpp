@@ -203,16 +203,57 @@ TEST_F(ScreenSlots, LoadSlotIdRules) {
         }
     }
 
-    // A picture never goes into a slot of another size.
     errors.m_texts.clear();
-    ASSERT_TRUE(screen.CreateSlot(6, 4, 4));
-    EXPECT_FALSE(screen.LoadPictureIntoSlot(6, 6));
-    ASSERT_EQ(errors.m_texts.size(), 1u);
-    EXPECT_EQ(errors.m_texts[0], "Could not copy bmpfile data!");
     EXPECT_FALSE(screen.CreateSlot(6, 0, 4));
     EXPECT_FALSE(screen.SetColorKey(6, 0)) << "the failed create left the slot empty";
     screen.ReleaseAllSlots();
     for (int s = 0; s < kSlotCount; ++s) EXPECT_EQ(screen.Slot(s), nullptr);
+}
+
+// Pictures go into slots made larger than they are (a 544 x 160 picture in a
+// 656 x 496 slot): the picture fills the top-left corner, the rest of the slot
+// keeps what it held, and the remap touches the picture's own area only.
+TEST_F(ScreenSlots, APictureSmallerThanItsSlotFillsItsCorner) {
+    ErrorCapture errors;
+    const auto px = Pixels(5, 3, [](int x, int y) { return 10 + x + 5 * y; });
+    PutPicture(33, 5, 3, px);  // a layer picture: remapped through kRemapLayers
+    for (const bool remap : {false, true}) {
+        SCOPED_TRACE(remap ? "remapped" : "as stored");
+        ASSERT_TRUE(screen.CreateSlot(6, 8, 6));
+        for (u8& p : screen.Slot(6)->pixels) p = 200;
+        screen.SetRemap(remap);
+        ASSERT_TRUE(screen.LoadPictureIntoSlot(6, 33));
+        const CSurface& slot = *screen.Slot(6);
+        ASSERT_EQ(slot.width, 8);
+        ASSERT_EQ(slot.height, 6);
+        for (int y = 0; y < 6; ++y)
+            for (int x = 0; x < 8; ++x) {
+                const bool inside = x < 5 && y < 3;
+                const u8 stored = static_cast<u8>(10 + x + 5 * y);
+                const u8 want = !inside ? 200 : remap ? kRemapLayers[stored] : stored;
+                EXPECT_EQ(slot.Row(y)[x], want) << x << "," << y;
+            }
+        EXPECT_EQ(slot.Row(1)[1], remap ? 59 : 16);
+    }
+    screen.SetRemap(false);
+    EXPECT_TRUE(errors.m_texts.empty());
+
+    // Wider or taller than the slot: refused, the slot untouched.
+    struct Refused {
+        const char* what;
+        i32 width, height;
+    };
+    const Refused refused[] = {{"narrower slot", 4, 6}, {"shorter slot", 8, 2}, {"both", 2, 2}};
+    for (const Refused& r : refused) {
+        SCOPED_TRACE(r.what);
+        errors.m_texts.clear();
+        ASSERT_TRUE(screen.CreateSlot(7, r.width, r.height));
+        for (u8& p : screen.Slot(7)->pixels) p = 77;
+        EXPECT_FALSE(screen.LoadPictureIntoSlot(7, 33));
+        ASSERT_EQ(errors.m_texts.size(), 1u);
+        EXPECT_EQ(errors.m_texts[0], "Could not copy bmpfile data!");
+        for (u8 p : screen.Slot(7)->pixels) ASSERT_EQ(p, 77);
+    }
 }
 
 TEST_F(ScreenSlots, RemapByPictureIdAndFillRect) {
