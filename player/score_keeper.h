@@ -11,6 +11,7 @@ public:
         m_kunLevel = kunLevel;
         m_shouBonus = shouBonus;
         m_appearances = 0;
+        m_gauge = 160;
         return true;
     }
     void OnEnemyAppear(u32 typeId) {
@@ -24,6 +25,8 @@ public:
         TraceCall("score.SetStage");
         m_stage = stage;
     }
+    // The capture gauge is full: the capture beam may be fired.
+    bool IsGaugeFull() const { return m_gauge >= 160; }
     // The laser hits of the current volley (0: the volley is over).
     void OnLaserHit(u16 hits) {
         TraceCall("score.OnLaserHit");
@@ -38,4 +41,6 @@ public:
     u32 m_appearances = 0;
     u16 m_lastLaserHits = 0;
     u32 m_laserHitCalls = 0;
+    // The capture gauge; 160 is full, and it is not capped above.
+    i16 m_gauge = 0;
 };
