@@ -77,8 +77,8 @@ TEST_F(WorldFrameTest, ResetEmptiesEveryListAndResetsEveryPartInOrder) {
                               "replay.Reset", "movie.Reset"}));
     EXPECT_EQ(w.m_score.m_kunLevel, 3);
     EXPECT_EQ(w.m_score.m_shouBonus, 250u);
-    EXPECT_EQ(w.m_lives.m_lives, -1);
-    EXPECT_EQ(w.m_lives.m_continues, 100);
+    EXPECT_EQ(w.m_lives.m_livesLeft, -1);
+    EXPECT_EQ(w.m_lives.m_continuesLeft, 100);
     EXPECT_EQ(w.m_records.m_variant, 1);
     EXPECT_EQ(w.m_records.m_practice, 0);
     EXPECT_EQ(w.m_script.m_holds.m_bits, 0u);

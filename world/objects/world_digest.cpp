@@ -91,6 +91,49 @@ u64 DigestBanks(u64 h) {
     return h;
 }
 
+// The score keeper's and the life counter's counting state (not their
+// display, the record to beat or its snapshot, which follow the shown
+// frames and the player's files).
+u64 DigestStats(u64 h, const PlayStats& s) {
+    h = Mix(h, s.kills);
+    h = Mix(h, s.laserKills);
+    h = Mix(h, static_cast<u32>(s.captures));
+    h = Mix(h, static_cast<u32>(s.maxLaserHit));
+    h = Mix(h, static_cast<u32>(s.maxRate));
+    h = Mix(h, static_cast<u32>(s.shou));
+    h = Mix(h, static_cast<u32>(s.kun));
+    return h;
+}
+
+u64 DigestScoring(u64 h) {
+    const CScoreKeeper& s = theWorld.m_score;
+    h = Mix(h, s.m_score);
+    h = Mix(h, s.m_totalDestroyed);
+    h = Mix(h, s.m_totalLaser);
+    h = Mix(h, s.m_totalAppeared);
+    h = Mix(h, s.m_stageScore);
+    h = Mix(h, s.m_stageDestroyed);
+    h = Mix(h, s.m_stageLaser);
+    h = Mix(h, s.m_stageAppeared);
+    h = Mix(h, static_cast<i32>(s.m_stage));
+    h = Mix(h, static_cast<i32>(s.m_gauge));
+    h = Mix(h, static_cast<i32>(s.m_laserKills50));
+    h = Mix(h, static_cast<u32>(s.m_levelUpPending));
+    h = Mix(h, static_cast<i32>(s.m_kunLevel));
+    h = Mix(h, s.m_shouBonus);
+    h = Mix(h, s.m_nextExtend);
+    h = DigestStats(h, s.m_total);
+    h = DigestStats(h, s.m_stageStats);
+    const CLifeCounter& l = theWorld.m_lives;
+    h = Mix(h, l.m_livesLeft);
+    h = Mix(h, l.m_missesTotal);
+    h = Mix(h, l.m_missesStage);
+    h = Mix(h, l.m_continuesLeft);
+    h = Mix(h, l.m_continuesTotal);
+    h = Mix(h, l.m_continuesStage);
+    return h;
+}
+
 }  // namespace
 
 u64 DigestList(const CObjectList& list, u64 h) {
@@ -138,6 +181,7 @@ u64 WorldDigest() {
     h = Mix(h, w.m_progress.m_bits);
     h = Mix(h, w.m_bonusFlags.m_bits);
     h = Mix(h, w.m_script.m_holds.m_bits);
+    h = DigestScoring(h);
     // In the order the frame updates them.
     h = DigestList(w.m_playerList, h);
     h = DigestList(w.m_playerShotList, h);
