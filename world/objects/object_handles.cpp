@@ -24,9 +24,11 @@ struct HandleTable {
     u32 live = 0;
 };
 
+// Never destroyed: objects still in the world at exit release their handles
+// from the world's destructor, which may run after this file's statics.
 HandleTable& Table() {
-    static HandleTable table;
-    return table;
+    static HandleTable* table = new HandleTable;
+    return *table;
 }
 
 u32 MakeHandle(u32 index, u32 generation) { return kTag | (generation << kIndexBits) | index; }

@@ -148,3 +148,18 @@ TEST_F(ObjectHandleTest, ARecordCarriesAPointerOnlyWhenGivenOne) {
 }
 
 }  // namespace
+
+// A program that ends with objects in the world frees them from the world's
+// destructor after main; their handles are still released into a live table.
+TEST(ObjectHandleExitTest, ObjectsLeftInTheWorldAtExitReleaseTheirHandlesCleanly) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            MakeFreshWorld();
+            CEnemy* enemy = theWorld.m_enemyList.Add(MakeSpawnRecord(10, 20, 0x23000001));
+            theWorld.m_effectList.Add(MakeSpawnRecord(1, 2, 0x41000001));
+            if (enemy == nullptr || ResolveObject(enemy->Handle()) != enemy) std::exit(3);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
