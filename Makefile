@@ -1,10 +1,16 @@
 # The two commands of the README: `make run` and `make test`.
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
+FUZZ_BUILD ?= build-fuzz
 JOBS       ?= $(shell nproc)
 CMAKE_FLAGS ?=
+# `make fuzz`: seconds each target runs, and how many run at once.
+FUZZ_SECONDS ?= 60
+FUZZ_JOBS  ?= $(JOBS)
+# The fuzz step of `make test`: seconds each target runs (its corpus included).
+FUZZ_CHECK_SECONDS ?= 10
 
-.PHONY: all deps configure build run test test-normal test-asan bench format clean
+.PHONY: all deps configure build run test test-normal test-asan test-fuzz fuzz fuzz-build fuzz-seeds bench format clean
 
 all: build
 
@@ -16,6 +22,12 @@ $(BUILD)/build.ninja: CMakeLists.txt
 
 $(ASAN_BUILD)/build.ninja: CMakeLists.txt
 	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKOLVAREN_SANITIZE=ON -DKOLVAREN_BENCH=OFF $(CMAKE_FLAGS)
+
+# The fuzz build: clang with libFuzzer, every library under ASan and UBSan.
+$(FUZZ_BUILD)/build.ninja: CMakeLists.txt fuzz/CMakeLists.txt
+	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g" \
+	  -DKOLVAREN_FUZZ=ON -DKOLVAREN_TESTS=OFF -DKOLVAREN_BENCH=OFF $(CMAKE_FLAGS)
 
 build: deps $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
@@ -32,7 +44,22 @@ test-asan: deps $(ASAN_BUILD)/build.ninja
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --test-dir $(ASAN_BUILD) -j $(JOBS) --output-on-failure --timeout 600
 
-test: test-normal test-asan
+fuzz-build: deps $(FUZZ_BUILD)/build.ninja
+	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+
+# Every target over its corpus, then briefly on new inputs.
+test-fuzz: fuzz-build
+	scripts/run-fuzz --check $(FUZZ_BUILD) $(FUZZ_CHECK_SECONDS) $(JOBS)
+
+test: test-normal test-asan test-fuzz
+
+fuzz: fuzz-build
+	scripts/run-fuzz $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_JOBS)
+
+# Writes every target's seeds (made by the fixture writers) to fuzz/corpus/.
+fuzz-seeds: fuzz-build
+	@for t in $(FUZZ_BUILD)/fuzz/*_fuzz; do \
+	  KOLVAREN_FUZZ_SEEDS=fuzz/corpus/$$(basename $$t) $$t || exit 1; done
 
 bench: build
 	@for b in $(BUILD)/*_bench; do echo "== $$b"; $$b --benchmark_min_time=0.2; done
@@ -41,4 +68,4 @@ format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

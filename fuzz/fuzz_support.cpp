@@ -1,0 +1,130 @@
+#include "fuzz/fuzz_support.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <system_error>
+
+#include "engine/base/error_box.h"
+#include "engine/data/data_file.h"
+#include "engine/host/headless_host.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Folder {
+    Folder() {
+        // Files are written once an input: memory is faster than a disk.
+        std::error_code error;
+        const fs::path base =
+            fs::is_directory("/dev/shm", error) ? fs::path("/dev/shm") : fs::temp_directory_path();
+        std::string pattern = (base / "kolvaren-fuzz-XXXXXX").string();
+        std::vector<char> buffer(pattern.begin(), pattern.end());
+        buffer.push_back(0);
+        if (mkdtemp(buffer.data()) == nullptr) FuzzFail("cannot make the fuzz folder");
+        path = std::string(buffer.data()) + "/";
+    }
+    ~Folder() {
+        std::error_code error;
+        fs::remove_all(path, error);
+    }
+    std::string path;
+};
+
+// Standard error as it was at start: fuzzing may close the usual one.
+int theReportFd = 2;
+
+Folder& TheFolder() {
+    static Folder folder;
+    return folder;
+}
+
+void WriteSeeds(const char* folder) {
+    std::error_code error;
+    fs::create_directories(folder, error);
+    for (const FuzzSeed& seed : FuzzSeeds()) {
+        const fs::path path = fs::path(folder) / ("seed-" + seed.name);
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(seed.bytes.data()),
+                  static_cast<std::streamsize>(seed.bytes.size()));
+        if (!out) {
+            std::fprintf(stderr, "cannot write %s\n", path.c_str());
+            std::exit(1);
+        }
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    if (const char* folder = std::getenv("KOLVAREN_FUZZ_SEEDS")) {
+        WriteSeeds(folder);
+        std::exit(0);
+    }
+    const int fd = dup(2);
+    if (fd >= 0) theReportFd = fd;
+    host::SetHost(std::make_unique<host::HeadlessHost>());
+    // Damaged inputs are reported by the thousand; the text is not the point.
+    SetErrorSink([](const std::string&) {});
+    return 0;
+}
+
+const std::string& FuzzFolder() {
+    static bool used = false;
+    if (!used) {
+        used = true;
+        UseFuzzFolder();
+    }
+    return TheFolder().path;
+}
+
+void UseFuzzFolder() {
+    CDataFile::FreeCache();
+    CDataFile::EnableCache(0);
+    CDataFile::SetSearchPaths(TheFolder().path.c_str(), nullptr, nullptr);
+}
+
+void WriteFuzzFile(const std::string& name, const u8* data, std::size_t size) {
+    const fs::path path = fs::path(FuzzFolder()) / name;
+    std::error_code error;
+    fs::create_directories(path.parent_path(), error);
+    // A new file rather than one cut short: file systems flush a file that
+    // replaces its own contents when it is closed.
+    fs::remove(path, error);
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (f == nullptr) FuzzFail("cannot write a file in the fuzz folder");
+    const bool written = size == 0 || std::fwrite(data, 1, size, f) == size;
+    if (std::fclose(f) != 0 || !written) FuzzFail("cannot write a file in the fuzz folder");
+}
+
+void WriteFuzzFile(const std::string& name, const std::vector<u8>& bytes) {
+    WriteFuzzFile(name, bytes.data(), bytes.size());
+}
+
+void RemoveFuzzFile(const std::string& name) {
+    std::error_code error;
+    fs::remove(fs::path(FuzzFolder()) / name, error);
+}
+
+u8 FuzzInput::Byte() { return m_pos < m_size ? m_data[m_pos++] : 0; }
+
+u16 FuzzInput::U16() {
+    const u16 low = Byte();
+    return static_cast<u16>(low | (Byte() << 8));
+}
+
+u32 FuzzInput::U32() {
+    const u32 low = U16();
+    return low | (static_cast<u32>(U16()) << 16);
+}
+
+void FuzzFail(const char* what) {
+    const std::string text = std::string("fuzz check failed: ") + what + "\n";
+    if (write(theReportFd, text.data(), text.size()) < 0) std::perror(what);
+    std::abort();
+}
