@@ -12,35 +12,18 @@
 #include "engine/base/error_box.h"
 #include "engine/data/data_file.h"
 #include "engine/host/headless_host.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Folder {
-    Folder() {
-        // Files are written once an input: memory is faster than a disk.
-        std::error_code error;
-        const fs::path base =
-            fs::is_directory("/dev/shm", error) ? fs::path("/dev/shm") : fs::temp_directory_path();
-        std::string pattern = (base / "kolvaren-fuzz-XXXXXX").string();
-        std::vector<char> buffer(pattern.begin(), pattern.end());
-        buffer.push_back(0);
-        if (mkdtemp(buffer.data()) == nullptr) FuzzFail("cannot make the fuzz folder");
-        path = std::string(buffer.data()) + "/";
-    }
-    ~Folder() {
-        std::error_code error;
-        fs::remove_all(path, error);
-    }
-    std::string path;
-};
-
 // Standard error as it was at start: fuzzing may close the usual one.
 int theReportFd = 2;
 
-Folder& TheFolder() {
-    static Folder folder;
+// In memory when the machine offers that: files are written once an input.
+ScratchFolder& TheFolder() {
+    static ScratchFolder folder;
     return folder;
 }
 
@@ -75,18 +58,17 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 const std::string& FuzzFolder() {
-    static bool used = false;
-    if (!used) {
-        used = true;
+    static const std::string prefix = [] {
         UseFuzzFolder();
-    }
-    return TheFolder().path;
+        return TheFolder().Prefix();
+    }();
+    return prefix;
 }
 
 void UseFuzzFolder() {
     CDataFile::FreeCache();
     CDataFile::EnableCache(0);
-    CDataFile::SetSearchPaths(TheFolder().path.c_str(), nullptr, nullptr);
+    CDataFile::SetSearchPaths(TheFolder().Prefix().c_str(), nullptr, nullptr);
 }
 
 void WriteFuzzFile(const std::string& name, const u8* data, std::size_t size) {
