@@ -1,8 +1,10 @@
 #include "enemies/enemy_list.h"
 
+#include "enemies/enemy_family21_2b.h"
 #include "engine/app/game_world.h"
 #include "engine/base/wrap.h"
 #include "world/objects/call_trace.h"
+#include "engine/platform/sprite_list.h"
 
 namespace {
 
@@ -12,12 +14,18 @@ i32 Distance(i32 x, i32 y, const POINT& from) {
     return WrapAdd(WrapAbs(WrapSub(x, from.x)), WrapAbs(WrapSub(y, from.y)));
 }
 
-// Picks the family set-up by the top byte of the TypeId. A TypeId that no
-// set-up knows keeps the base routine and ends on its first update.
-void SetUpEnemyFamily(CEnemy& object, const SpawnRecord& record) {
-    switch (TypeIdTopByte(object.m_typeId)) {
+// Picks the family set-up by m_typeId & 0x2f000000 (bit 28 plays no part).
+// An enemy that no set-up knows keeps the base routine and ends on its first
+// update; the stage and boss families 0x23 to 0x2d join here.
+void SetUpEnemyFamily(CEnemy& e, const SpawnRecord& record) {
+    switch (e.m_typeId & 0x2f000000u) {
+        case 0x21000000:
+            if (e.m_typeId == kEnemyItemCarrier) InitEnemyFamily21(e, record);
+            break;
+        case 0x2b000000:
+            InitEnemyFamily2B(e, record);
+            break;
         default:
-            (void)record;
             break;
     }
 }
@@ -27,6 +35,27 @@ void SetUpEnemyFamily(CEnemy& object, const SpawnRecord& record) {
 CEnemy::CEnemy(const SpawnRecord& record) : CGameObject(record, kList) {
     m_next = nullptr;
     SetUpEnemyFamily(*this, record);
+}
+
+bool CEnemy::InitFromKindTable(const EnemyKindRow* table, u32 rows) {
+    const u32 kind = m_typeId & 0xffu;
+    if (kind == 0 || kind > rows) return false;
+    const EnemyKindRow& row = table[kind - 1];
+    const i32 r = row.radius;
+    m_size = r;
+    m_life = row.hitPoints != 0 ? static_cast<i32>(row.hitPoints) : -1;
+    m_shotValue = row.shotValue;
+    m_hittable = 1;
+    if (Sprite* s = m_sprite) {
+        s->slot = 2;
+        // Right and bottom are exclusive: 2r - 1 pixels square are drawn.
+        MakeRect(&s->src, row.spriteX, row.spriteY, row.spriteX + 2 * r - 1,
+                 row.spriteY + 2 * r - 1);
+        s->destX = WrapSub(m_x, r);
+        s->destY = WrapSub(m_y, r);
+        s->visible = 1;
+    }
+    return true;
 }
 
 u32 CEnemy::LockCapacity() const {

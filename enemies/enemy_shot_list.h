@@ -10,6 +10,11 @@ class CEnemyShot : public CGameObject {
   public:
     static constexpr u8 kList = kListEnemyShot;
     explicit CEnemyShot(const SpawnRecord& record);
+
+    bool RunUpdate() { return m_update(this); }
+    // A bullet (group 0x31) is no longer hittable, its life is 0 and a spark
+    // marks where it was; items and chains are left alone.
+    void Cancel();
 };
 
 // Told of every Add before anything is built, a refused one included (tests
@@ -28,4 +33,6 @@ class CEnemyShotList : public CObjectList {
     // Creates the object and links it at the tail; while m_shotsSuppressed is
     // set, only items are created and anything else gives none.
     CEnemyShot* Add(const SpawnRecord& record);
+    // Cancel on every object of the list, head first.
+    void CancelBullets();
 };

@@ -2,6 +2,7 @@
 
 #include "engine/app/game_world.h"
 #include "world/objects/call_trace.h"
+#include "flow/overlays/overlay_family5a.h"
 
 namespace {
 
@@ -9,8 +10,10 @@ namespace {
 // set-up knows keeps the base routine and ends on its first update.
 void SetUpOverlayTaskFamily(COverlayTask& object, const SpawnRecord& record) {
     switch (TypeIdTopByte(object.m_typeId)) {
+        case 0x5a:
+            InitOverlayFamily5A(object, record);
+            break;
         default:
-            (void)record;
             break;
     }
 }

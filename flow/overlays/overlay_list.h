@@ -6,13 +6,13 @@
 
 // An overlay task.
 class COverlayTask : public CGameObject {
-public:
+  public:
     static constexpr u8 kList = kListOverlay;
     explicit COverlayTask(const SpawnRecord& record);
 };
 
 class COverlayList : public CObjectList {
-public:
+  public:
     COverlayList();
     ~COverlayList() override;
 
