@@ -1,7 +1,7 @@
 #include "flow/replay/replay_recorder.h"
 
-#include <cstdio>
 #include <bit>
+#include <cstdio>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -14,6 +14,7 @@
 #include "engine/data/resource_rom.h"
 #include "engine/platform/input_device.h"
 #include "flow/records/player_files.h"
+#include "flow/script/script_player.h"
 #include "world/objects/call_trace.h"
 
 // The header is written and read as it lies in memory.
@@ -26,10 +27,6 @@ constexpr u32 kReplayMagic = FourCC("KRPD");
 constexpr u64 kReplayFileLimit = kReplayHeaderBytes + 3ull * kReplayFrames + 1;
 
 const char* const kCharacterSuffix[3] = {"kol.dat", "rin.dat", "kan.dat"};
-
-// First indices of the non-empty runs of the script sequence table.
-constexpr u16 kSequenceStarts[] = {0,  9,  11, 15, 19, 23, 27, 31, 35, 39, 43, 46, 56, 60,
-                                   64, 68, 72, 76, 80, 84, 88, 90, 92, 94, 96, 98};
 
 bool HasLongHeader(const char* version) {
     return std::memcmp(version, "106A", 4) == 0 || std::memcmp(version, "105A", 4) == 0 ||
@@ -64,14 +61,14 @@ std::string MakeReplayFileName(bool practice, bool keyControl, i32 slot, i32 cha
 }
 
 bool IsSequenceStart(u32 sequence) {
-    for (const u16 start : kSequenceStarts)
-        if (start == sequence) return true;
-    return false;
+    return sequence < static_cast<u32>(kScriptSequenceCount) &&
+           IsScriptSequenceStart(kScriptSequences, static_cast<i32>(sequence));
 }
 
 bool IsPlayableHeader(const ReplayHeader& header) {
     return IsSequenceStart(header.sequence) && header.character >= 0 && header.character <= 3 &&
-           header.practice <= 1 && header.keyControl <= 1 && header.lives >= -1 && header.bonusLevel <= 12;
+           header.practice <= 1 && header.keyControl <= 1 && header.lives >= -1 &&
+           header.bonusLevel <= 12;
 }
 
 CReplayRecorder::CReplayRecorder() { std::memset(m_planes, 0, sizeof m_planes); }
@@ -109,7 +106,8 @@ void CReplayRecorder::GetFrame(ReplayFrame& out, u32 index) const {
         out = ReplayFrame{};
         return;
     }
-    const u32 bits = static_cast<u32>(m_planes[0][index]) | (static_cast<u32>(m_planes[1][index]) << 8) |
+    const u32 bits = static_cast<u32>(m_planes[0][index]) |
+                     (static_cast<u32>(m_planes[1][index]) << 8) |
                      (static_cast<u32>(m_planes[2][index]) << 16);
     out.dx = SignExtend(bits, 11);
     out.dy = SignExtend(bits >> 11, 10);
@@ -161,7 +159,8 @@ bool CReplayRecorder::Save(i32 slot, u32 score, const u8* name) {
     } catch (const std::bad_alloc&) {
         return false;
     }
-    for (int k = 0; k < 3; ++k) std::memcpy(body.data() + static_cast<std::size_t>(k) * frames, m_planes[k], frames);
+    for (int k = 0; k < 3; ++k)
+        std::memcpy(body.data() + static_cast<std::size_t>(k) * frames, m_planes[k], frames);
     const i32 packed = PackInPlace(body.data(), length);
     if (packed == 0) return false;
 
@@ -199,12 +198,14 @@ bool CReplayRecorder::TakeBody(const ReplayHeader& header, const u8* body, u64 a
         return false;
     }
     std::memcpy(buffer.data(), body, header.packedSize);
-    if (UnpackInPlace(buffer.data(), static_cast<i32>(length), static_cast<i32>(header.packedSize)) == 0)
+    if (UnpackInPlace(buffer.data(), static_cast<i32>(length),
+                      static_cast<i32>(header.packedSize)) == 0)
         return false;
     m_header = header;
     std::memset(m_planes, 0, sizeof m_planes);
     for (int k = 0; k < 3; ++k)
-        std::memcpy(m_planes[k], buffer.data() + static_cast<std::size_t>(k) * header.frames, header.frames);
+        std::memcpy(m_planes[k], buffer.data() + static_cast<std::size_t>(k) * header.frames,
+                    header.frames);
     return true;
 }
 
@@ -243,8 +244,9 @@ bool CReplayRecorder::Load(i32 slot, bool practice, bool keyControl) {
 }
 
 bool CReplayRecorder::LoadDemo() {
-    const u16 entry = static_cast<u16>((theWorld.m_options.Test(kOptExtraSet) ? kExtraDemoEntry : kDemoEntry) +
-                                       theWorld.m_options.GetField(kOptCharacter));
+    const u16 entry =
+        static_cast<u16>((theWorld.m_options.Test(kOptExtraSet) ? kExtraDemoEntry : kDemoEntry) +
+                         theWorld.m_options.GetField(kOptCharacter));
     return ReadDemoImage(CResourceRom::GetData(entry), CResourceRom::GetSize(entry));
 }
 
@@ -257,7 +259,8 @@ void CReplayRecorder::MoveReplayFiles(i32 toSlot, i32 fromSlot, bool rename) {
         const std::string from = MakeReplayFileName(practice, keyControl, fromSlot, c);
         bool moved = false;
         if (player_files::Exists(from))
-            moved = rename ? player_files::RenameWithin(from, to) : player_files::CopyWithin(from, to);
+            moved =
+                rename ? player_files::RenameWithin(from, to) : player_files::CopyWithin(from, to);
         // The target never keeps a replay of a row that moved away.
         if (!moved) player_files::Remove(to);
     }

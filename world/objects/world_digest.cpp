@@ -35,6 +35,20 @@ u64 DigestEnemies(u64 h) {
     return h;
 }
 
+// The script player's place in its sequence (the script's bytes follow from its id).
+u64 DigestScript(u64 h) {
+    const CScriptPlayer& s = theWorld.m_script;
+    h = Mix(h, s.m_holds.m_bits);
+    h = Mix(h, s.m_frame);
+    h = Mix(h, static_cast<u32>(s.m_scriptId));
+    for (const u16 id : s.m_queue) h = Mix(h, static_cast<u32>(id));
+    h = Mix(h, static_cast<i32>(s.m_sequence));
+    h = Mix(h, static_cast<u32>(s.Loaded()));
+    h = Mix(h, s.CursorOffset());
+    h = Mix(h, static_cast<u32>(s.m_finished));
+    return h;
+}
+
 // The emitters' state (not their tracks, which follow from the parameters and
 // show through the particles' sprites) and the bands with their motion.
 u64 DigestBackdrop(u64 h) {
@@ -180,7 +194,7 @@ u64 WorldDigest() {
     h = Mix(h, static_cast<u32>(w.m_continuePrompt));
     h = Mix(h, w.m_progress.m_bits);
     h = Mix(h, w.m_bonusFlags.m_bits);
-    h = Mix(h, w.m_script.m_holds.m_bits);
+    h = DigestScript(h);
     h = DigestScoring(h);
     // In the order the frame updates them.
     h = DigestList(w.m_playerList, h);
