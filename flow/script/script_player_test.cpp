@@ -17,6 +17,7 @@
 #include "flow/script/stage_devices.h"
 #include "tests/support/fresh_world.h"
 #include "tests/support/kgd_writer.h"
+#include "tests/support/scratch_folder.h"
 #include "tests/support/screen_fixture.h"
 #include "tests/support/script_writer.h"
 #include "tests/support/spawn_log.h"
@@ -440,7 +441,7 @@ class ScriptPicturesTest : public ScriptPlayerTest {
     }
     void Put(u32 id) {
         std::vector<u8> px(8 * 4, static_cast<u8>(id));
-        ASSERT_TRUE(m_data.Put(ResourceString(id), MakeKgd(8, 4, px)));
+        ASSERT_TRUE(m_data.Write(ResourceString(id), MakeKgd(8, 4, px)));
     }
     static std::array<u32, kScriptPictureSlots> Ids(std::initializer_list<u32> first) {
         std::array<u32, kScriptPictureSlots> ids;
@@ -448,7 +449,7 @@ class ScriptPicturesTest : public ScriptPlayerTest {
         std::copy(first.begin(), first.end(), ids.begin());
         return ids;
     }
-    TempDataFolder m_data;
+    ScratchFolder m_data{ScratchFolder::kOnlySearchFolder};
 };
 
 TEST_F(ScriptPicturesTest, PicturesLoadIntoTheSlotsAndIdFiveLeavesOneEmpty) {
