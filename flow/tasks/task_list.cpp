@@ -1,16 +1,33 @@
 #include "flow/tasks/task_list.h"
 
 #include "engine/app/game_world.h"
+#include "flow/tasks/stage_controllers.h"
+#include "flow/tasks/task_family61.h"
 #include "world/objects/call_trace.h"
 
 namespace {
 
-// Picks the family set-up by the top byte of the TypeId. A TypeId that no
-// set-up knows keeps the base routine and ends on its first update.
-void SetUpSystemTaskFamily(CSystemTask& object, const SpawnRecord& record) {
-    switch (TypeIdTopByte(object.m_typeId)) {
+// Picks the set-up by the TypeId: the directors by kind, the stage
+// controllers by identifier. A TypeId that no set-up knows (the pod
+// controllers of family 0x6e, the trial and the front-end scenes of 0x6b and
+// 0x6f among them, until they are built) keeps the base routine and ends on
+// its first update.
+void SetUpSystemTask(CSystemTask& task, const SpawnRecord& record) {
+    switch (TypeIdTopByte(task.m_typeId)) {
+        case 0x61:
+            InitTaskFamily61(task, record);
+            break;
+        case 0x63:
+        case 0x64:
+        case 0x65:
+        case 0x66:
+        case 0x67:
+        case 0x69:
+        case 0x6a:
+        case 0x6d:
+            InitStageController(task, record);
+            break;
         default:
-            (void)record;
             break;
     }
 }
@@ -19,7 +36,7 @@ void SetUpSystemTaskFamily(CSystemTask& object, const SpawnRecord& record) {
 
 CSystemTask::CSystemTask(const SpawnRecord& record) : CGameObject(record, kList) {
     m_next = nullptr;
-    SetUpSystemTaskFamily(*this, record);
+    SetUpSystemTask(*this, record);
 }
 
 CTaskList::CTaskList() : CObjectList(kListTask, Link::kAtTail, false) {}

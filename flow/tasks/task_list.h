@@ -6,13 +6,13 @@
 
 // An invisible system task.
 class CSystemTask : public CGameObject {
-public:
+  public:
     static constexpr u8 kList = kListTask;
     explicit CSystemTask(const SpawnRecord& record);
 };
 
 class CTaskList : public CObjectList {
-public:
+  public:
     CTaskList();
     ~CTaskList() override;
 
