@@ -58,6 +58,9 @@ void ResetWorld(i32 kunLevel, i32 shouBonus, i32 lives, i32 continues) {
 
 void UpdateWorld() {
     CGameWorld& w = theWorld;
+    // The song's logic position moves first, so every list of this frame sees
+    // the same position.
+    w.m_music.AdvanceLogicFrame();
     w.m_emitters.Update();
     w.m_playerList.Update();
     w.m_playerShotList.Update();
@@ -86,6 +89,7 @@ void DrawWorld(bool withHud) {
 
 void UpdateMenuWorld() {
     CGameWorld& w = theWorld;
+    w.m_music.AdvanceLogicFrame();
     w.m_effectList.Update();
     w.m_effectList.Draw();
     w.m_overlayList.Update();
@@ -151,7 +155,7 @@ void SystemKeyDevices::SetSoundSwitches(u8 stereo, u8 enabled) {
     theWorld.m_sound.SetSwitches(stereo, enabled);
 }
 void SystemKeyDevices::SetMusicEnabled(u8 on) { theWorld.m_music.SetEnabled(on); }
-void SystemKeyDevices::StopMusic() { theWorld.m_music.Stop(); }
+void SystemKeyDevices::StopMusic() { theWorld.m_music.Silence(); }
 void SystemKeyDevices::SetRemap(u8 on) { theWorld.m_screen.SetRemap(on != 0); }
 void SystemKeyDevices::RestoreSurfaces() { theWorld.m_screen.RestoreSurfaces(); }
 void SystemKeyDevices::SetPageFlip(u8 on) { theWorld.m_screen.SetPageFlip(on != 0); }

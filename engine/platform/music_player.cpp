@@ -62,7 +62,7 @@ void CMusicPlayer::PortName(u32 index, char* out) const {
 
 bool CMusicPlayer::SelectPort(u32 index) {
     if (index == kCdPort) {
-        Stop();
+        Silence();
         ClosePort();
         m_selectedPort = kCdPort;
         return m_cd.Open(m_window);
@@ -72,7 +72,7 @@ bool CMusicPlayer::SelectPort(u32 index) {
         return false;
     }
     if (index >= m_portCount) return false;
-    Stop();
+    Silence();
     ClosePort();
     auto port = std::make_unique<CSynth>();
     if (!port->Open(m_ports[index].soundFont)) {
@@ -91,15 +91,33 @@ void CMusicPlayer::ClosePort() {
         return;
     }
     if (m_port) {
-        Stop();
+        Silence();
         if (m_mixer != nullptr) m_mixer->SetMusicStream(nullptr);
         m_port.reset();
     }
 }
 
+void CMusicPlayer::StartClock(u8 loop, u32 song) {
+    if (song < 1 || song > kSongCount) {
+        m_clock.Stop();
+        return;
+    }
+    const u16 entry = static_cast<u16>(song);
+    std::vector<u8> midi;
+    const bool read =
+        DecodeSongEntry(CResourceRom::GetData(entry), CResourceRom::GetSize(entry), midi);
+    const u8* data = read ? midi.data() : nullptr;
+    const u32 size = read ? static_cast<u32>(midi.size()) : 0;
+    if (loop != 0)
+        m_clock.Start(song, data, size, SongLoopStart(song), SongLoopEnd(song), kSongRepeats);
+    else
+        m_clock.Start(song, data, size, 0, 0, 0);
+}
+
 bool CMusicPlayer::PlaySong(u8 loop, u32 song) {
+    StartClock(loop, song);
     if (m_selectedPort != kCdPort && m_mixer == nullptr) return false;
-    Stop();
+    Silence();
     if (m_enabled == 0) return true;
     if (m_selectedPort == kCdPort) return m_cd.Play(song - 1, loop);
     // Without an open port there is nothing to play on.
@@ -124,6 +142,11 @@ bool CMusicPlayer::PlaySong(u8 loop, u32 song) {
 }
 
 void CMusicPlayer::Stop() {
+    m_clock.Stop();
+    Silence();
+}
+
+void CMusicPlayer::Silence() {
     if (m_selectedPort == kCdPort) {
         m_cd.Stop();
         return;
@@ -132,13 +155,9 @@ void CMusicPlayer::Stop() {
 }
 
 void CMusicPlayer::PlayToEnd() {
+    m_clock.LeaveLoop();
     if (m_selectedPort == kCdPort || !m_port || m_enabled == 0 || !m_port->HasSong()) return;
     m_port->LeaveLoop();
-}
-
-u32 CMusicPlayer::Position() const {
-    if (m_selectedPort == kCdPort || !m_port) return 0;
-    return m_port->Position();
 }
 
 bool CMusicPlayer::SetMasterVolume(u8 volume) {
@@ -149,6 +168,7 @@ bool CMusicPlayer::SetMasterVolume(u8 volume) {
 }
 
 bool CMusicPlayer::SetTempo(u32 bpm) {
+    m_clock.SetTempo(bpm);
     if (m_selectedPort == kCdPort) return true;
     if (!m_port) return false;
     return m_port->SetTempo(bpm);

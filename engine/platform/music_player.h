@@ -8,6 +8,7 @@
 
 #include "engine/base/types.h"
 #include "engine/platform/cd_audio_player.h"
+#include "engine/platform/song_clock.h"
 
 class CMixer;
 class CSynth;
@@ -42,13 +43,21 @@ public:
     void ClosePort();
     // Plays song 1..18 from the archive, with loop: between the song's loop
     // points 1000 times, then on to its end. Music off: true, nothing plays.
+    // The song's logic position starts whatever is heard.
     bool PlaySong(u8 loop, u32 song);
+    // Stops the song and its logic position.
     void Stop();
+    // Stops what is heard; the logic position runs on (the music switch).
+    void Silence();
     // The song leaves its loop and runs on to its end.
     void PlayToEnd();
-    // The song's position in ticks of kTicksPerQuarter to the quarter note;
-    // 0 without a song.
-    u32 Position() const;
+    // The song's logic position in ticks of kTicksPerQuarter to the quarter
+    // note: counted in logic frames since the song started, never from what
+    // is rendered; 0 without a song.
+    u32 Position() const { return m_clock.Position(); }
+    // One logic frame of the song's position.
+    void AdvanceLogicFrame() { m_clock.Advance(); }
+    const CSongClock& Clock() const { return m_clock; }
     // Master volume 0..127. True at once on port 50; false without a port.
     bool SetMasterVolume(u8 volume);
     // Tempo in beats a minute (0 counts as 1). True at once on port 50.
@@ -72,6 +81,8 @@ public:
     CCdAudioPlayer& CdPlayer() { return m_cd; }
 
 private:
+    void StartClock(u8 loop, u32 song);
+
     struct PortInfo {
         std::string name;
         std::string soundFont;
@@ -86,4 +97,5 @@ private:
     u32 m_portCount = 0;
     u32 m_selectedPort = 0;
     std::vector<PortInfo> m_ports;
+    CSongClock m_clock;
 };

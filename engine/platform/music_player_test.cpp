@@ -119,7 +119,7 @@ TEST_F(MusicPlayerTest, WithoutLoopTheSongPlaysOnceToItsEnd) {
     Pull(kRate * 4);
     EXPECT_EQ(Keys(), (std::vector<u8>{60, 70, 75, 80}));
     EXPECT_TRUE(Synth().Finished());
-    EXPECT_EQ(m_music.Position(), 24u * 768);
+    EXPECT_EQ(Synth().Position(), 24u * 768);
 }
 
 TEST_F(MusicPlayerTest, SongWithoutLoopPointsRepeatsWhole) {
@@ -156,30 +156,31 @@ TEST_F(MusicPlayerTest, ThousandRepeatsThenTheEnd) {
     EXPECT_EQ(after, 1);
 }
 
-TEST_F(MusicPlayerTest, PositionCountsBeatsInTicksOf768) {
+TEST_F(MusicPlayerTest, HeardPositionCountsBeatsInTicksOf768) {
     OpenPort();
     // 120 beats a minute at 96 ticks to the quarter: a beat each half second.
     MidiWriter w(96);
     w.Track().Tempo(0, 500000).Note(0, 96, 0, 60).EndAt(Beat(16));
     InstallArchiveEntries({{5, EncodeSongEntry(w.Bytes())}});
-    EXPECT_EQ(m_music.Position(), 0u);
+    EXPECT_EQ(Synth().Position(), 0u);
     ASSERT_TRUE(m_music.PlaySong(1, 5));
     for (u32 beat = 0; beat < 5; ++beat) {
         Pull(kRate / 4);
-        EXPECT_EQ(m_music.Position() / 768, beat);
+        EXPECT_EQ(Synth().Position() / 768, beat);
         const u32 expected = 768 * (2 * beat + 1) / 2;
-        EXPECT_NEAR(static_cast<double>(m_music.Position()), expected, 2.0);
+        EXPECT_NEAR(static_cast<double>(Synth().Position()), expected, 2.0);
         Pull(kRate / 4);
     }
     // The tempo set from outside: four times as fast until the next song.
     ASSERT_TRUE(m_music.SetTempo(480));
-    const u32 before = m_music.Position();
+    const u32 before = Synth().Position();
     Pull(kRate / 2);
-    EXPECT_NEAR(static_cast<double>(m_music.Position() - before), 4 * 768, 2.0);
+    EXPECT_NEAR(static_cast<double>(Synth().Position() - before), 4 * 768, 2.0);
     ASSERT_TRUE(m_music.PlaySong(1, 5));
     Pull(kRate / 2);
-    EXPECT_NEAR(static_cast<double>(m_music.Position()), 768, 2.0);
+    EXPECT_NEAR(static_cast<double>(Synth().Position()), 768, 2.0);
     m_music.Stop();
+    EXPECT_EQ(Synth().Position(), 0u);
     EXPECT_EQ(m_music.Position(), 0u);
 }
 
@@ -209,7 +210,7 @@ TEST_F(MusicPlayerTest, SongsAreHeardAndMusicOffIsSilent) {
     m_notes.clear();
     EXPECT_EQ(Pull(kRate / 2), 0);
     EXPECT_TRUE(m_notes.empty());
-    EXPECT_EQ(m_music.Position(), 0u);
+    EXPECT_EQ(Synth().Position(), 0u);
     m_music.PlayToEnd();  // no song: nothing happens
     EXPECT_TRUE(m_errors.empty());
 }

@@ -148,6 +148,21 @@ u64 DigestScoring(u64 h) {
     return h;
 }
 
+// The song's logic position, which the bar-sync task and the final boss read.
+u64 DigestSongClock(u64 h) {
+    const CSongClock& c = theWorld.m_music.Clock();
+    h = Mix(h, c.Song());
+    h = Mix(h, c.Frames());
+    h = Mix(h, c.Tick());
+    h = Mix(h, static_cast<u32>(c.Budget()));
+    h = Mix(h, static_cast<u32>(c.Budget() >> 32));
+    h = Mix(h, c.Tempo());
+    h = Mix(h, c.TempoOverride());
+    h = Mix(h, c.RepeatsLeft());
+    h = Mix(h, static_cast<u32>(c.Finished()));
+    return h;
+}
+
 }  // namespace
 
 u64 DigestList(const CObjectList& list, u64 h) {
@@ -207,5 +222,6 @@ u64 WorldDigest() {
     h = DigestList(w.m_taskList, h);
     h = DigestBackdrop(h);
     h = DigestBanks(h);
+    h = DigestSongClock(h);
     return h;
 }

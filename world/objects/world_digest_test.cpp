@@ -35,4 +35,28 @@ TEST(WorldDigest, FollowsTheEnemiesLockMembers) {
     MakeFreshWorld();
 }
 
+// The song's logic position decides when the bar-sync task ends the loop.
+TEST(WorldDigest, FollowsTheSongsLogicPosition) {
+    struct Change {
+        const char* name;
+        void (*apply)(CMusicPlayer&);
+    };
+    const Change changes[] = {
+        {"a song starts", [](CMusicPlayer& m) { m.PlaySong(1, 3); }},
+        {"a frame of the song", [](CMusicPlayer& m) { m.AdvanceLogicFrame(); }},
+        {"tempo", [](CMusicPlayer& m) { m.SetTempo(200); }},
+        {"leave of the loop", [](CMusicPlayer& m) { m.PlayToEnd(); }},
+        {"stop", [](CMusicPlayer& m) { m.Stop(); }},
+    };
+    for (const Change& c : changes) {
+        MakeFreshWorld();
+        theWorld.m_music.PlaySong(1, 2);
+        theWorld.m_music.AdvanceLogicFrame();
+        const u64 reference = WorldDigest();
+        c.apply(theWorld.m_music);
+        EXPECT_NE(WorldDigest(), reference) << c.name;
+    }
+    MakeFreshWorld();
+}
+
 }  // namespace
