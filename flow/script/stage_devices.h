@@ -7,6 +7,12 @@ class StageDevices {
   public:
     virtual ~StageDevices() = default;
     virtual bool PlaySong(u8 loop, u32 song);
+    // The stage's tasks: the music fade, the bar sync, the screen fades.
+    virtual bool SetMasterVolume(u8 volume);
+    // The song's logic position (ticks of 768 to the quarter).
+    virtual u32 Position();
+    virtual void PlayToEnd();
+    virtual void SetFadeLevel(i32 level, i32 contrast);
 };
 
 // The devices in use.

@@ -8,15 +8,13 @@
 #include "engine/base/random.h"
 #include "engine/base/wrap.h"
 #include "engine/platform/sprite_list.h"
-#include "flow/tasks/task_devices.h"
+#include "flow/script/script_player.h"
+#include "flow/script/stage_devices.h"
 #include "flow/tasks/task_family61.h"
 #include "flow/tasks/task_list.h"
 #include "world/effects/effect_family41.h"
 
 namespace {
-
-constexpr u32 kHoldStage2 = 0x20;
-constexpr u32 kHoldStage4 = 0x40;
 
 i32 Rand(i32 n) {
     const i32 draw = NextRandom();
@@ -216,7 +214,7 @@ bool InitStageController(CSystemTask& t, const SpawnRecord& record) {
             w[0] = w[1] = w[2] = w[3] = 0;
             w[4] = 1;
             w[5] = record.SignedWord();
-            theWorld.m_script.m_holds.Set(kHoldStage2);
+            theWorld.m_script.m_holds.Set(kHoldStage2Waves);
             return true;
         case kTaskBannerScroll:
             t.m_update = &UpdateBannerScroll;
@@ -235,7 +233,7 @@ bool InitStageController(CSystemTask& t, const SpawnRecord& record) {
         case kTaskStage4Timeline:
             t.m_update = &UpdateStage4Timeline;
             w[0] = w[1] = w[2] = w[3] = 0;
-            theWorld.m_script.m_holds.Set(kHoldStage4);
+            theWorld.m_script.m_holds.Set(kHoldStage4Timeline);
             return true;
         case kTaskColumnSpawner:
             t.m_update = &UpdateColumnSpawner;
@@ -280,7 +278,7 @@ bool InitStageController(CSystemTask& t, const SpawnRecord& record) {
             return true;
         case kTaskMusicBarSync:
             t.m_update = &UpdateMusicBarSync;
-            w[0] = static_cast<i32>(TaskMusicPosition() / 768);
+            w[0] = static_cast<i32>(TheStageDevices().Position() / 768);
             return true;
         case kTaskStarFieldSeeder:
             t.m_update = &UpdateStarFieldSeeder;
@@ -371,7 +369,7 @@ bool UpdateStage2Waves(CGameObject* self) {
     w[0] = WrapAdd(w[0], 1);
     w[1] = WrapAdd(w[1], 1);
     if (w[kWagonsLost] >= 80) {
-        theWorld.m_script.m_holds.Clear(kHoldStage2);
+        theWorld.m_script.m_holds.Clear(kHoldStage2Waves);
         PlayEffectSound(11, 5120);
         return false;
     }
@@ -466,7 +464,7 @@ bool UpdateStage4Timeline(CGameObject* self) {
             w[2] += 1;
             break;
         }
-        theWorld.m_script.m_holds.Clear(kHoldStage4);
+        theWorld.m_script.m_holds.Clear(kHoldStage4Timeline);
         if (w[0] < budget) {
             for (i32 y = 60; y <= 420; y += 60) Spawn(664, y, kItemTimeBonus);
             Spawn(664, 420, kItemTimeBonus);
@@ -599,9 +597,9 @@ bool UpdateShipTrail(CGameObject* self) {
 
 // w0 the song's beat when the task was made.
 bool UpdateMusicBarSync(CGameObject* self) {
-    const i32 beat = static_cast<i32>(TaskMusicPosition() / 768);
+    const i32 beat = static_cast<i32>(TheStageDevices().Position() / 768);
     if (beat != self->m_work[0] && beat % 4 == 0) {
-        TaskMusicPlayToEnd();
+        TheStageDevices().PlayToEnd();
         return false;
     }
     return true;

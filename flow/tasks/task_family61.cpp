@@ -8,13 +8,11 @@
 #include "engine/app/game_world.h"
 #include "engine/base/random.h"
 #include "engine/base/wrap.h"
-#include "flow/tasks/task_devices.h"
+#include "flow/script/script_player.h"
+#include "flow/script/stage_devices.h"
 #include "flow/tasks/task_list.h"
 
 namespace {
-
-constexpr u32 kHoldFieldClear = 0x2;
-constexpr u32 kHoldEndBanner = 0x10;
 
 constexpr i32 WrapAbs(i32 v) { return v < 0 ? WrapNeg(v) : v; }
 
@@ -80,7 +78,7 @@ void SetUpFlashbackBank(CSystemTask& t, const SpawnRecord& record) {
     t.m_work[1] = record.x;
     t.m_work[2] = -256;
     t.m_work[3] = 8;
-    TaskSelectBank(record.SignedWord());
+    theWorld.m_movie.SelectBank(record.Word());
 }
 
 }  // namespace
@@ -158,11 +156,11 @@ bool UpdateExplosionBurst(CGameObject* self) {
 bool UpdateBrightnessFade(CGameObject* self) {
     i32* w = self->m_work;
     if (theWorld.m_script.m_holds.Test(kHoldEndBanner)) {
-        TaskSetFadeLevel(0);
+        TheStageDevices().SetFadeLevel(0, 0);
         return false;
     }
     w[0] = StepTowards(w[0], w[2], w[1]);
-    TaskSetFadeLevel(w[0]);
+    TheStageDevices().SetFadeLevel(w[0], 0);
     return w[0] != w[1];
 }
 
@@ -172,7 +170,7 @@ bool UpdateMusicFade(CGameObject* self) {
     w[3] = WrapAdd(w[3], 1);
     if (w[3] % 8 != 0) return true;
     w[0] = StepTowards(w[0], w[2], w[1]);
-    TaskSetMusicVolume(static_cast<u8>(w[0] & 0xFF));
+    TheStageDevices().SetMasterVolume(static_cast<u8>(w[0] & 0xFF));
     return w[0] != w[1];
 }
 
@@ -184,13 +182,13 @@ bool UpdateFlashbackBank(CGameObject* self) {
     i32* w = self->m_work;
     const i32 left = w[0];
     if (w[1] == 0) {
-        if (left % 4 == 0) TaskCaptureSnapshot();
+        if (left % 4 == 0) theWorld.m_movie.CaptureSnapshot();
     } else {
         if (left % 4 == 0) {
-            TaskPlaySnapshot();
-            TaskSetFadeLevel(w[2]);
+            theWorld.m_movie.PlaySnapshot();
+            TheStageDevices().SetFadeLevel(w[2], 0);
         }
-        if (left % 4 == 2) TaskSetFadeLevel(WrapSub(w[2], 16));
+        if (left % 4 == 2) TheStageDevices().SetFadeLevel(WrapSub(w[2], 16), 0);
         w[2] = WrapAdd(w[2], w[3]);
         if (w[2] == 0) w[3] = left == 32 ? -8 : 0;
     }
