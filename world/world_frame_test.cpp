@@ -382,6 +382,9 @@ bool Parent(CGameObject* o) {
 }
 std::vector<u64> RunScene() {
     ResetWorld(0, 0, 6, 100);
+    // As a game mode does at its start: the wave generators left in between
+    // had set a progress flag.
+    theWorld.m_progress.Assign(0);
     theWorld.m_enemyList.Add(MakeSpawnRecord(10, 20, 0x23000001))->m_update = &Parent;
     std::vector<u64> digests;
     for (int frame = 0; frame < 40; ++frame) {
