@@ -170,7 +170,9 @@ TEST_F(LivesTest, AMissBlastsTheShipInOrderAndRespawnsIt) {
         ASSERT_LE(at, values.size());
         EXPECT_EQ(d.pair.y, (values[at - 2] & 127) - 63) << k;
         EXPECT_EQ(d.pair.x, (values[at - 1] & 127) - 63) << k;
-        if (k > 0) EXPECT_GE(d.drawsBefore - spawns[static_cast<size_t>(4 + k)].drawsBefore, 2u);
+        if (k > 0) {
+            EXPECT_GE(d.drawsBefore - spawns[static_cast<size_t>(4 + k)].drawsBefore, 2u);
+        }
     }
     for (int k = 0; k < 35; ++k) {
         EXPECT_EQ(spawns[static_cast<size_t>(k)].list, kListEffect);
