@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <ctime>
 
+#include "enemies/enemy_family21_2b.h"
+#include "enemies/shot_family32.h"
 #include "engine/app/app_flags.h"
 #include "engine/app/game_world.h"
 #include "engine/data/resource_rom.h"
@@ -14,12 +16,6 @@
 
 namespace {
 
-// What a kill or a medal adds to the other lists.
-constexpr TypeId kExtendCarrier = 0x21000001;  // param: the item it carries
-constexpr TypeId kItemOneUp = 0x32000003;
-constexpr TypeId kItemKun = 0x32000004;
-constexpr TypeId kItemShou = 0x32000005;
-constexpr TypeId kItemCarrierKun = 0x32000008;
 // An enemy counted as appeared only when it is destroyed, whatever its entry.
 constexpr TypeId kLateCountedEnemy = 0x28000015;
 
@@ -252,12 +248,12 @@ void CScoreKeeper::OnEnemyDestroyed(TypeId enemy, TypeId killer, i32 x, i32 y) {
             points = ComputeRate(entry, static_cast<u16>(w.m_laserHits));
             SpawnScorePopup(points, x, y);
             if (++m_laserKills50 >= 50) {
-                w.m_enemyShotList.Add(MakeSpawnRecord(x, y, kItemKun));
+                w.m_enemyShotList.Add(MakeSpawnRecord(x, y, kItemKunMedal));
                 m_laserKills50 = 0;
             }
             if (m_levelUpPending) {
                 w.m_level = static_cast<i16>(w.m_level + 1);
-                w.m_enemyShotList.Add(MakeSpawnRecord(x, y, kItemShou));
+                w.m_enemyShotList.Add(MakeSpawnRecord(x, y, kItemShouMedal));
                 m_levelUpPending = 0;
             }
             break;
@@ -282,8 +278,8 @@ void CScoreKeeper::OnEnemyDestroyed(TypeId enemy, TypeId killer, i32 x, i32 y) {
     if (m_nextExtend != 0 && m_score > m_nextExtend) {
         w.m_level = static_cast<i16>(w.m_level + 8);
         const i32 lives = w.m_lives.GetLives();
-        const u32 item = lives != kEndlessLives && lives < 10 ? kItemOneUp : kItemCarrierKun;
-        w.m_enemyList.Add(MakeSpawnRecord(664, 120, kExtendCarrier, item));
+        const u32 item = lives != kEndlessLives && lives < 10 ? kItemExtraLife : kItemShouMedalFull;
+        w.m_enemyList.Add(MakeSpawnRecord(664, 120, kEnemyItemCarrier, item));
         if (m_nextExtend < 10000000u) {
             m_nextExtend += 1000000u;
         } else if (m_nextExtend < 30000000u) {
