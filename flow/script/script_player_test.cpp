@@ -144,6 +144,35 @@ TEST_F(ScriptPlayerTest, ASpawnThatSetsAHoldStopsTheRestOfItsFrame) {
     theSpawnHook = log;
 }
 
+TEST_F(ScriptPlayerTest, TheTasksThatHoldTheScriptStopItInTheFrameTheyAreSpawned) {
+    struct Case {
+        TypeId task;
+        u32 hold;
+    };
+    const Case cases[] = {{0x61000002u, kHoldFieldClear},
+                          {0x64000001u, kHoldStage2Waves},
+                          {0x66000001u, kHoldStage4Timeline}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.task);
+        Install({{61, ScriptWriter()
+                          .SpawnTask(0, 0, 0, c.task, 0)
+                          .SpawnTask(0, 0, 0, kMark, 1)
+                          .End(9)
+                          .Bytes()}});
+        Begin(90);
+        NewMarks();
+        EXPECT_FALSE(Player().Step());
+        EXPECT_EQ(NewMarks(), std::vector<u32>{0});
+        EXPECT_EQ(Player().m_holds.m_bits, c.hold);
+        EXPECT_EQ(Player().m_frame, 0u);
+        Player().m_holds.Assign(0);
+        EXPECT_FALSE(Player().Step());
+        EXPECT_EQ(NewMarks(), std::vector<u32>{1});
+        EXPECT_EQ(Player().m_frame, 1u);
+        theWorld.m_taskList.Clear();
+    }
+}
+
 TEST_F(ScriptPlayerTest, AnEndLoadsTheNextScriptWhoseFirstCommandsRunInTheSameStep) {
     // Sequence 11: scripts 45, 46, 75.
     auto script = [](u32 id) {
