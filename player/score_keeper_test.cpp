@@ -346,6 +346,30 @@ TEST_F(ScoreTest, WithoutAStageTableNothingCounts) {
     EXPECT_EQ(s.GetCaptureKinds(0x290000FF), 0);
 }
 
+TEST_F(ScoreTest, TheCarrierReadsItsOwnTableUnderEveryStage) {
+    CScoreKeeper& s = Score();
+    for (i16 stage = 0; stage <= 10; ++stage) {
+        s.Reset(0, 0);
+        s.SetStage(stage);
+        s.OnEnemyAppear(kCarrier);
+        Kill(kCarrier, kLockOnLaser);
+        const bool counted = stage >= 1 && stage <= 9;
+        // A laser kill at 0 hits and KUN 0 has rate (0 + 0) x 1: no points.
+        EXPECT_EQ(s.m_score, 0u) << stage;
+        EXPECT_EQ(s.m_totalAppeared, counted ? 100u : 0u) << stage;
+        EXPECT_EQ(s.m_totalLaser, counted ? 100u : 0u) << stage;
+        EXPECT_EQ(s.m_stageStats.maxRate, 0) << stage;
+        theWorld.m_laserHits = 3;
+        Kill(kCarrier, kGunShot);
+        EXPECT_EQ(s.m_score, counted ? 100u : 0u) << stage;
+        theWorld.m_laserHits = 0;
+        // The carrier's kind 0 is empty, and kinds past its two read as empty.
+        Kill(0x21000000, kGunShot);
+        Kill(0x21000005, kGunShot);
+        EXPECT_EQ(s.m_score, counted ? 100u : 0u) << stage;
+    }
+}
+
 TEST_F(ScoreTest, SetStageClearsTheStageSumsButNotTheStageStatistics) {
     CScoreKeeper& s = Score();
     s.SetStage(1);
