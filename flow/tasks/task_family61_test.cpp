@@ -8,6 +8,7 @@
 
 #include "flow/tasks/stage_controllers.h"
 #include "flow/tasks/task_list.h"
+#include "tests/support/script_writer.h"
 #include "tests/support/task_fixture.h"
 #include "world/effects/effect_family41.h"
 #include "world/world_frame.h"
@@ -208,6 +209,59 @@ TEST_F(TaskTest, FieldClearWaitHoldsWhileAnythingIsOnTheField) {
             if (!held) cleared = frame;
         }
         EXPECT_EQ(cleared, c.clearedOnFrame) << c.name;
+    }
+}
+
+// The script runs a field-clear wait and two enemies; the wait holds the
+// commands after it (and the script's frame) until the field is clear.
+TEST_F(TaskTest, FieldClearWaitHoldsTheScript) {
+    struct Run {
+        TypeId kind;
+        int frame;  // the play frame in which the command ran
+        u32 scriptFrame;
+        bool operator==(const Run&) const = default;
+    };
+    struct Case {
+        const char* name;
+        bool enemyOnField;  // one enemy that dies in frame 5
+        std::vector<Run> runs;
+    };
+    const Case cases[] = {
+        {"empty field", false, {{0x61000002, 1, 0}, {0x2f000001, 2, 0}, {0x2f000002, 3, 1}}},
+        // The enemy dies in frame 5 and is freed in frame 6, when the wait ends.
+        {"an enemy", true, {{0x61000002, 1, 0}, {0x2f000001, 7, 0}, {0x2f000002, 8, 1}}},
+    };
+    for (const Case& c : cases) {
+        MakeFreshWorld();
+        const scriptfile::ScopedResourceEntries entries(
+            {{61, scriptfile::ScriptWriter()
+                      .SpawnTask(0, 0, 0, 0x61000002)
+                      .SpawnEnemy(0, 664, 100, 0x2f000001)
+                      .SpawnEnemy(1, 664, 200, 0x2f000002)
+                      .End(1)
+                      .Bytes()}});
+        CGameObject* enemy = nullptr;
+        if (c.enemyOnField) {
+            enemy = theWorld.m_enemyList.Add(MakeSpawnRecord(300, 300, 0x2f000003));
+            enemy->m_update = &Stay;
+        }
+        theWorld.m_script.Start(90);  // script 61 alone
+        theWorld.m_script.m_holds.Assign(0);
+        std::vector<Run> runs;
+        int frame = 0;
+        const SpawnHook hook = [&](u8, const SpawnRecord& r) {
+            if (r.typeId != 0x2f000003)
+                runs.push_back({r.typeId, frame, theWorld.m_script.m_frame});
+        };
+        theSpawnHook = &hook;
+        for (frame = 1; frame <= 10; ++frame) {
+            theWorld.m_script.Step();
+            if (frame == 5 && enemy != nullptr) enemy->m_update = &CGameObject::EndAtOnce;
+            UpdateWorld();
+        }
+        theSpawnHook = nullptr;
+        EXPECT_EQ(runs, c.runs) << c.name;
+        EXPECT_EQ(theWorld.m_script.m_holds.m_bits, 0u) << c.name;
     }
 }
 
