@@ -27,6 +27,7 @@ void SetUpSystemTask(CSystemTask& task, const SpawnRecord& record) {
         case 0x6d:
             InitStageController(task, record);
             break;
+        case 0x6e:  // the pod controllers: their set-up comes with the pods
         default:
             break;
     }
