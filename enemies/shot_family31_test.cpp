@@ -293,3 +293,284 @@ TEST_F(BulletTest, EveryKindFromItsSetUpToItsDeath) {
 }
 
 }  // namespace
+
+namespace {
+
+CEnemyShot* ShotAt(i32 x, i32 y, TypeId kind, u32 param = 0) {
+    return theWorld.m_enemyShotList.Add(MakeSpawnRecord(x, y, kind, param));
+}
+
+// An object that dies on its next update and is freed on the one after.
+void EndAndFree(CGameObject* o) {
+    o->m_update = &CGameObject::EndAtOnce;
+    EnemyTest::RunFrames(2);
+}
+
+TEST_F(BulletTest, SeekerSteersFasterInToTurnThanToSpeedUp) {
+    CEnemy* target = AddKeptEnemy(400, 200);
+    target->m_hittable = 1;
+    target->m_size = 16;
+    const u64 before = Draws();
+    CEnemyShot* s = ShotAt(320, 240, kShotSeeker, target->Handle());
+    EXPECT_EQ(Draws() - before, 2u);
+    s->m_work[1] = 10;  // x speed in half pixels
+    s->m_work[2] = -3;
+    RunFrames(1);
+    EXPECT_EQ(s->m_x, 325);
+    EXPECT_EQ(s->m_y, 238);
+    EXPECT_EQ(s->m_work[1], 11);  // short of the target, heading to it: +1
+    EXPECT_EQ(s->m_work[2], -4);  // past the target (y 238 >= 200), heading away... -1
+    RunFrames(1);
+    EXPECT_EQ(s->m_x, 330);
+    EXPECT_EQ(s->m_y, 236);
+    EXPECT_EQ(s->m_work[1], 12);
+    EXPECT_EQ(s->m_work[2], -5);
+    s->m_work[1] = -6;  // now heading away from the target in x: +4
+    s->m_work[2] = 7;   // and toward it... y 236 >= 200 with speed >= 0: -4
+    RunFrames(1);
+    EXPECT_EQ(s->m_work[1], -2);
+    EXPECT_EQ(s->m_work[2], 3);
+    EXPECT_EQ(ShotAddsOf(kShotSeekerTrail).size(), 3u);
+}
+
+TEST_F(BulletTest, SeekerDropsItsTargetOnTouchAndExplodesWhenConsumed) {
+    CEnemy* target = AddKeptEnemy(324, 240);
+    target->m_hittable = 1;
+    target->m_size = 16;
+    target->m_work[2] = 1;
+    CEnemyShot* s = ShotAt(320, 240, kShotSeeker, target->Handle());
+    s->m_work[1] = 8;
+    s->m_work[2] = 0;
+    RunFrames(1);
+    EXPECT_EQ(target->m_work[2], 0);
+    EXPECT_EQ(s->m_work[0], 0);
+    EXPECT_EQ(s->m_alive, 1);  // no target: it lives while on the field
+
+    // Consumed by the ship: four debris of two draws each, sound 9.
+    CEnemy* second = AddKeptEnemy(600, 400);
+    second->m_work[2] = 1;
+    CEnemyShot* t = ShotAt(100, 240, kShotSeeker, second->Handle());
+    t->m_life = 0;
+    ScopedSpawnLog log;
+    trace.clear();
+    const u64 before = Draws();
+    RunFrames(1);
+    EXPECT_EQ(t->m_alive, 0);
+    EXPECT_EQ(second->m_work[2], 0);
+    EXPECT_EQ(Draws() - before, 8u);
+    int debris = 0;
+    for (const SpawnEntry& e : log.Entries()) debris += e.typeId == kEffectDebris ? 1 : 0;
+    EXPECT_EQ(debris, 4);
+    EXPECT_EQ(TraceCount("sound 9 " + std::to_string((t->m_x - 320) * 16)), 1);
+}
+
+TEST_F(BulletTest, SeekerWhoseTargetWasFreedFliesOn) {
+    CEnemy* target = AddKeptEnemy(600, 400);
+    CEnemyShot* s = ShotAt(320, 240, kShotSeeker, target->Handle());
+    EndAndFree(target);
+    EXPECT_EQ(s->m_work[0], 0);
+    EXPECT_EQ(s->m_alive, 1);
+    RunFrames(5);
+    EXPECT_EQ(s->m_alive, 1);
+}
+
+TEST_F(BulletTest, BouncingBulletAtACornerBouncesTwiceWithOneSound) {
+    const POINT v{1024, 1024};
+    CEnemyShot* b = theWorld.m_enemyShotList.Add(MakeSpawnRecord(636, 476, kShotBouncing, &v));
+    RunFrames(1);
+    EXPECT_EQ(b->m_work[4], 0);
+    RunFrames(1);  // (644, 484): past both edges
+    EXPECT_EQ(b->m_work[4], 2);
+    EXPECT_EQ(b->m_work[0], -1024);
+    EXPECT_EQ(b->m_work[1], -1024);
+    EXPECT_EQ(Sounds(), (std::vector<std::string>{"sound 2 5056", "sound 15 5184"}));
+    b->m_life = 0;   // consumed: it flies on
+    RunFrames(122);  // y 484 - 488: the third bounce
+    EXPECT_EQ(b->m_work[4], 3);
+    EXPECT_EQ(b->m_alive, 1);
+    RunFrames(39);
+    EXPECT_EQ(b->m_alive, 1);
+    RunFrames(1);  // x 644 - 648: the fourth, and the end
+    EXPECT_EQ(b->m_alive, 0);
+    EXPECT_EQ(Sounds().size(), 4u);
+}
+
+TEST_F(BulletTest, TheSegmentsOfABeamEndTogether) {
+    const POINT right{1, 0};
+    theWorld.m_enemyShotList.Add(MakeSpawnRecord(320, 240, kShotBeamHead, &right));
+    RunFrames(97);
+    const auto segments = LivingOf(theWorld.m_enemyShotList, kShotBeamSegment);
+    ASSERT_EQ(segments.size(), 17u);
+    for (const CGameObject* s : segments) EXPECT_EQ(s->m_hittable, s->m_work[0] > 16 ? 1 : 0);
+    RunFrames(1);
+    EXPECT_TRUE(LivingOf(theWorld.m_enemyShotList, kShotBeamSegment).empty());
+}
+
+TEST_F(BulletTest, BeamHeadWithoutADirectionAimsAtTheShip) {
+    SetShip(320, 0);
+    theWorld.m_enemyShotList.Add(MakeSpawnRecord(320, 240, kShotBeamHead, 0u));
+    RunFrames(1);
+    ASSERT_EQ(ShotAddsOf(kShotBeamSegment).size(), 1u);
+    EXPECT_EQ(ShotAddsOf(kShotBeamSegment)[0].x, 320);
+    EXPECT_EQ(ShotAddsOf(kShotBeamSegment)[0].y, 220);
+}
+
+TEST_F(BulletTest, LanceNeverFliesRight) {
+    SetShip(420, 340);  // down and to the right
+    CEnemyShot* l = ShotAt(320, 240, kShotLance);
+    EXPECT_LT(l->m_work[0], 0);
+    EXPECT_GT(l->m_work[1], 0);
+    EXPECT_LE(std::abs(-l->m_work[0] - l->m_work[1]), 1);  // 45 degrees, shifts rounding down
+    SetShip(330, 0);  // nearly straight up: turned to 45 degrees up and left
+    CEnemyShot* m = ShotAt(320, 240, kShotLance);
+    EXPECT_LT(m->m_work[0], 0);
+    EXPECT_EQ(m->m_work[0], m->m_work[1]);
+}
+
+TEST_F(BulletTest, ScatterBulletDrawsItsDirectionOnItsNinthUpdate) {
+    CEnemyShot* s = ShotAt(320, 240, kShotScatter);
+    const u64 before = Draws();
+    RunFrames(8);
+    EXPECT_EQ(Draws(), before);
+    EXPECT_EQ(s->m_x, 320 - 8 * 16);
+    RunFrames(1);
+    EXPECT_EQ(Draws() - before, 1u);
+    const i32 x = s->m_x;
+    const i32 y = s->m_y;
+    RunFrames(1);
+    EXPECT_LE(std::abs(s->m_x - x) + std::abs(s->m_y - y), 6);
+}
+
+TEST_F(BulletTest, CirclingHeadLivesNinetyFramesThenWhileOnTheField) {
+    SetShip(320, 240);
+    const CirclingStart start{0, 0, 0};
+    CEnemyShot* h =
+        theWorld.m_enemyShotList.Add(MakeSpawnRecord(-100, -100, kShotCirclingHead, &start));
+    EXPECT_EQ(h->m_hittable, 0);
+    EXPECT_EQ(h->m_sprite->visible, 0);
+    RunFrames(1);
+    // Left of and above the ship, both speeds 0: x speeds up, then y.
+    EXPECT_EQ(h->m_work[3], 1);
+    EXPECT_EQ(h->m_work[4], 0);
+    RunFrames(89);
+    EXPECT_EQ(h->m_alive, 1);
+    EXPECT_EQ(ShotAddsOf(kShotCirclingTrail).size(), 90u);
+}
+
+struct RingDotCase {
+    const char* what;
+    bool consumed;
+    bool barrier;
+    u32 flag;
+    u32 phase;
+    TypeId dot;  // 0: none
+};
+
+TEST_F(BulletTest, RingBulletLeavesADotAndASparkOnlyWhenConsumedUnderTheBarrier) {
+    const RingDotCase table[] = {
+        {"flying", false, false, 0, 0, kEffectDot},
+        {"flying, overlay frame", false, false, 0, 15, kOverlayDot},
+        {"consumed", true, false, kRingSparkFlag, 0, 0},
+        {"consumed under the barrier", true, true, kRingSparkFlag, 0, kEffectTumblingSpark},
+        {"consumed under the barrier, overlay frame", true, true, kRingSparkFlag, 15,
+         kOverlayFlyingSpark},
+        {"consumed under the barrier without the flag", true, true, 0, 0, 0},
+    };
+    for (const RingDotCase& c : table) {
+        MakeFreshWorld();
+        SetUp();
+        SetShip(64, 240);
+        if (c.barrier) theWorld.m_progress.Set(kProgBarrier);
+        CEnemyShot* r = ShotAt(320, 240, kShotRing, c.phase | c.flag);
+        if (c.consumed) r->m_life = 0;
+        ScopedSpawnLog log;
+        RunFrames(1);
+        std::vector<TypeId> dots;
+        for (const SpawnEntry& e : log.Entries()) dots.push_back(e.typeId);
+        EXPECT_EQ(dots, c.dot != 0 ? std::vector<TypeId>{c.dot} : std::vector<TypeId>{}) << c.what;
+        EXPECT_EQ(r->m_alive, c.consumed ? 0 : 1) << c.what;
+    }
+}
+
+struct CancelCase {
+    TypeId kind;
+    bool endsOnTheNextUpdate;
+};
+
+TEST_F(BulletTest, CancelTurnsBulletsIntoSparksAndLeavesItemsAndChainsAlone) {
+    const CancelCase bullets[] = {
+        {kShotStraight, true},       {kShotStreak, true},         {kShotAfterimage, false},
+        {kShotMine, false},          {kShotStraightLarge, true},  {kShotCharging, true},
+        {kShotChargeGlow, true},     {kShotStraightStage5, true}, {kShotWave, true},
+        {kShotScatter, true},        {kShotSeekerTrail, true},    {kShotSpiralTrail, true},
+        {kShotGrowing, true},        {kShotWallLayer, false},     {kShotWallPiece, false},
+        {kShotCirclingTrail, false}, {kShotLanceTrail, false},    {kShotSpinning, true},
+        {kShotBeamSegment, false},   {kShotRing, true},           {kShotStraightSmall, true},
+        {kShotBouncing, false},
+    };
+    const POINT v{256, 0};
+    for (const CancelCase& c : bullets) {
+        MakeFreshWorld();
+        SetUp();
+        // Kinds that take a number get 0.
+        const bool pair = c.kind == kShotStraight || c.kind == kShotStreak ||
+                          c.kind == kShotStraightLarge || c.kind == kShotStraightStage5 ||
+                          c.kind == kShotSpinning || c.kind == kShotStraightSmall ||
+                          c.kind == kShotBouncing;
+        CEnemyShot* b = theWorld.m_enemyShotList.Add(pair ? MakeSpawnRecord(300, 200, c.kind, &v)
+                                                          : MakeSpawnRecord(300, 200, c.kind, 0u));
+        ScopedSpawnLog log;
+        b->Cancel();
+        EXPECT_EQ(b->m_hittable, 0) << std::hex << c.kind;
+        EXPECT_EQ(b->m_life, 0) << std::hex << c.kind;
+        ASSERT_EQ(log.Entries().size(), 1u) << std::hex << c.kind;
+        EXPECT_EQ(log.Entries()[0].typeId, kEffectCancelSpark);
+        EXPECT_EQ(log.Entries()[0].x, 300);
+        EXPECT_EQ(log.Entries()[0].y, 200);
+        RunFrames(1);
+        EXPECT_EQ(b->m_alive == 0, c.endsOnTheNextUpdate) << std::hex << c.kind;
+        EXPECT_EQ(b->m_hittable, 0) << std::hex << c.kind;
+    }
+    for (const TypeId kind : {0x32000001u, 0x32000005u, 0x32000010u, 0x33000021u, 0x33000027u}) {
+        MakeFreshWorld();
+        SetUp();
+        CEnemyShot* o = ShotAt(300, 200, kind);
+        const i32 life = o->m_life;
+        const u8 hittable = o->m_hittable;
+        ScopedSpawnLog log;
+        o->Cancel();
+        EXPECT_EQ(o->m_life, life) << std::hex << kind;
+        EXPECT_EQ(o->m_hittable, hittable) << std::hex << kind;
+        EXPECT_TRUE(log.Entries().empty()) << std::hex << kind;
+    }
+}
+
+TEST_F(BulletTest, CancelBulletsReachesEveryBulletStillLinkedDeadOnesIncluded) {
+    const POINT v{256, 0};
+    theWorld.m_enemyShotList.Add(MakeSpawnRecord(100, 100, kShotStraight, &v));
+    CEnemyShot* dead = theWorld.m_enemyShotList.Add(MakeSpawnRecord(200, 100, kShotStraight, &v));
+    dead->m_alive = 0;
+    ShotAt(300, 100, 0x32000001);
+    ShotAt(400, 100, kShotWallPiece);
+    ScopedSpawnLog log;
+    theWorld.m_enemyShotList.CancelBullets();
+    std::vector<i32> xs;
+    for (const SpawnEntry& e : log.Entries()) {
+        EXPECT_EQ(e.typeId, kEffectCancelSpark);
+        xs.push_back(e.x);
+    }
+    EXPECT_EQ(xs, (std::vector<i32>{100, 200, 400}));
+}
+
+TEST_F(BulletTest, WhileSuppressedAFamilyThatFiresGetsNothingBuiltAndPlaysNothing) {
+    theWorld.m_shotsSuppressed = 1;
+    const POINT v{256, 0};
+    for (const TypeId kind :
+         {kShotStraight, kShotStreak, kShotCharging, kShotLance, kShotBeamHead, kShotBouncing}) {
+        EXPECT_EQ(theWorld.m_enemyShotList.Add(MakeSpawnRecord(300, 200, kind, &v)), nullptr);
+    }
+    EXPECT_TRUE(Sounds().empty());
+    EXPECT_EQ(theWorld.m_enemyShotList.Count(), 0);
+}
+
+}  // namespace

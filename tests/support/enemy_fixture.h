@@ -37,6 +37,9 @@ class EnemyTest : public FreshWorldTest {
     void SetUp() override;
     void TearDown() override;
 
+  public:
+    // Usable from the helpers of a test file as well.
+
     // The game-state words the enemies read.
     static void SetShip(i32 x, i32 y);
     static void SetLevel(i32 level);
