@@ -343,11 +343,11 @@ bool UpdateSeekingChainHead(CGameObject* self) {
             break;
         }
         case 2: {
-            const i32 turn = Limit(NormalizeTurn(WrapSub(finalHeading, w[kHeading])), 300);
-            w[kHeading] = WrapAngle(WrapAdd(w[kHeading], turn));
+            // A turn below 300 is taken whole, and the head flies straight from there.
+            const i32 turn = NormalizeTurn(WrapSub(finalHeading, w[kHeading]));
+            w[kHeading] = WrapAngle(WrapAdd(w[kHeading], Limit(turn, 300)));
             SeekerMove(*self, speed);
-            const i32 left = NormalizeTurn(WrapSub(finalHeading, w[kHeading]));
-            if (WrapAbs(left) < 300) w[kState] = 3;
+            if (WrapAbs(turn) < 300) w[kState] = 3;
             break;
         }
         default:
