@@ -84,7 +84,7 @@ i32 PackInPlace(u8* buffer, i32 n) {
 i32 UnpackInPlace(u8* buffer, i32 n, i32 packedLength) {
     if (buffer == nullptr || n <= 0) return 0;
     const i32 limit = packedLength < n ? packedLength : n;
-    if (limit < 2) return 0;
+    if (limit < 2 || n > MaxUnpackedLength(packedLength)) return 0;
     std::unique_ptr<u8[]> scratch(new (std::nothrow) u8[static_cast<std::size_t>(n)]);
     if (!scratch) return 0;
     u8* out = scratch.get();

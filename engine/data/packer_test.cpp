@@ -5,6 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include "tests/support/allocation_probe.h"
+
 namespace {
 
 // A small deterministic generator for test inputs (not the game's).
@@ -152,4 +154,25 @@ TEST(Packer, DamagedBlocksAreRefusedUnchanged) {
     // A copy token with distance 0.
     std::vector<u8> zero = {0x00, 0xFF, 0x11, 0xFF, 0x03};
     EXPECT_TRUE(refused(zero, 5));
+}
+
+// No token gives more than sixteen bytes for each byte it takes, so a room
+// beyond that is damage, refused before the unpacker makes its scratch copy.
+// The most compressible input still unpacks within the bound.
+TEST(Packer, RoomBeyondWhatTheBlockCanGiveIsRefusedBeforeAllocating) {
+    std::vector<u8> zeros(10000, 0);
+    const i32 len = PackInPlace(zeros.data(), 10000);
+    ASSERT_GT(len, 0);
+    EXPECT_LE(10000, MaxUnpackedLength(len));
+    std::vector<u8> block(zeros.begin(), zeros.begin() + len);
+    block.resize(1 << 20, 0);
+    const std::vector<u8> before = block;
+    {
+        AllocationProbe probe;
+        EXPECT_EQ(UnpackInPlace(block.data(), 1 << 20, len), 0);
+        EXPECT_EQ(block, before);
+        if (AllocationProbe::Available()) EXPECT_LT(probe.Largest(), 64u * 1024u);
+    }
+    ASSERT_NE(UnpackInPlace(block.data(), 10000, len), 0);
+    EXPECT_EQ(std::vector<u8>(block.begin(), block.begin() + 10000), std::vector<u8>(10000, 0));
 }

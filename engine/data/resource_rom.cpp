@@ -70,7 +70,8 @@ bool CResourceRom::Load() {
     if (fileSize < static_cast<u32>(kHeaderSize)) return false;
     const u32 packed = fileSize - kHeaderSize;
     CByteBuffer buffer;
-    if (packed > static_cast<u32>(unpacked) + 4 || !buffer.Allocate(unpacked + 4)) return false;
+    if (packed > static_cast<u32>(unpacked) + 4 || unpacked > MaxUnpackedLength(packed)) return false;
+    if (!buffer.Allocate(unpacked + 4)) return false;
     if (!file.Read(buffer.m_data, static_cast<i32>(packed))) return false;
     if (UnpackInPlace(buffer.m_data, unpacked, static_cast<i32>(packed)) == 0) return false;
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/data/data_file.h"
+#include "tests/support/allocation_probe.h"
 #include "tests/support/rom_writer.h"
 #include "tests/support/scratch_folder.h"
 
@@ -14,7 +15,7 @@ namespace {
 using romfile::RomFault;
 
 class ResourceRomTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { CDataFile::SetSearchPaths(folder_.Prefix().c_str(), nullptr, nullptr); }
     void TearDown() override {
         CResourceRom::Free();
@@ -126,6 +127,7 @@ TEST_F(ResourceRomTest, DamagedArchivesAreRefusedWhole) {
         {RomFault::kTrailingBytes, "body longer than the buffer", false},
         {RomFault::kXorOne, "body XORs to 1", false},
         {RomFault::kDamagedCheck, "damaged check byte", false},
+        {RomFault::kClaimsTooMuch, "size far beyond what the packed body gives", false},
         {RomFault::kTrailingBytesInBuffer, "a few trailing bytes within the buffer", true},
         {RomFault::kNone, "sound archive", true},
     };
@@ -135,7 +137,10 @@ TEST_F(ResourceRomTest, DamagedArchivesAreRefusedWhole) {
         folder_.Write("resource.rom", romfile::BuildResourceFile(SampleEntries()));
         ASSERT_TRUE(CResourceRom::Load());
         WriteRom(romfile::BuildResourceFile(SampleEntries(), c.fault));
+        AllocationProbe probe;
         EXPECT_EQ(CResourceRom::Load(), c.loads);
+        // Nothing is allocated beyond what the file can hold unpacked.
+        if (AllocationProbe::Available()) EXPECT_LT(probe.Largest(), 64u * 1024u);
         EXPECT_EQ(theResourceBlock != nullptr, c.loads);
         EXPECT_EQ(CResourceRom::GetSize(1), c.loads ? 300u : 0u);
     }

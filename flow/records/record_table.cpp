@@ -222,6 +222,9 @@ bool CRecordTable::ReadImage(const u8* image, u64 length, RecordFileHeader& head
     if (firstPass != 0 && firstPass >= unpacked) return false;
     const u64 stored = length - kFileHeaderBytes;
     if (stored > (firstPass != 0 ? firstPass : unpacked)) return false;
+    // Sizes the stored bytes cannot unpack to are refused before the body is made.
+    if ((firstPass != 0 ? firstPass : unpacked) > MaxUnpackedLength(static_cast<i64>(stored))) return false;
+    if (firstPass != 0 && unpacked > MaxUnpackedLength(firstPass)) return false;
 
     // Memory that runs out fails the reading like damage does.
     std::vector<u8> body;

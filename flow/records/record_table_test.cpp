@@ -8,6 +8,7 @@
 #include "engine/app/game_world.h"
 #include "engine/data/packer.h"
 #include "flow/records/player_files.h"
+#include "tests/support/allocation_probe.h"
 #include "tests/support/record_writer.h"
 #include "tests/support/replay_writer.h"
 #include "tests/support/scratch_folder.h"
@@ -239,6 +240,13 @@ TEST_F(RecordsFixture, DamagedFilesGiveTheDefaultsAndAreKeptAside) {
                                           })));
     add("unpacked size absurd",
         MakeRecordFile(body, spec([](RecordFileSpec& s) { s.unpackedSize = 0x7FFFFFFF; })));
+    add("unpacked size beyond what the stored bytes give",
+        MakeRecordFile(body, spec([](RecordFileSpec& s) { s.unpackedSize = 60u << 20; })));
+    add("first pass beyond what the stored bytes give",
+        MakeRecordFile(body, spec([](RecordFileSpec& s) {
+                           s.firstPassSize = (60u << 20) - 1;
+                           s.unpackedSize = 60u << 20;
+                       })));
     add("first pass not below the unpacked size",
         MakeRecordFile(body, spec([&](RecordFileSpec& s) {
                            s.firstPassSize = static_cast<u32>(body.size());
@@ -284,7 +292,12 @@ TEST_F(RecordsFixture, DamagedFilesGiveTheDefaultsAndAreKeptAside) {
     for (const Case& c : cases) {
         folder.Write("state.dat", c.file);
         std::remove(folder.File("state.dat.bad").c_str());
-        table->Load(header, true);
+        {
+            AllocationProbe probe;
+            table->Load(header, true);
+            // No body is made larger than the stored bytes can unpack to.
+            if (AllocationProbe::Available()) EXPECT_LT(probe.Largest(), 1u << 20) << c.what;
+        }
         ExpectDefaultHeader(header);
         EXPECT_EQ(table->GameRecord(0, 0).score, 100000u) << c.what;
         EXPECT_TRUE(SameBlob(table->PracticeRecord(1, 5), DefaultBlob())) << c.what;

@@ -190,6 +190,7 @@ bool CReplayRecorder::TakeBody(const ReplayHeader& header, const u8* body, u64 a
     if (header.frames > kReplayFrames || header.frames < 2) return false;
     const u32 length = header.frames * 3 + 1;
     if (header.packedSize > length || header.packedSize > available) return false;
+    if (length > MaxUnpackedLength(header.packedSize)) return false;
     if (!IsPlayableHeader(header)) return false;
     std::vector<u8> buffer;
     try {

@@ -9,6 +9,7 @@
 #include "engine/base/random.h"
 #include "engine/platform/input_device.h"
 #include "flow/records/player_files.h"
+#include "tests/support/allocation_probe.h"
 #include "tests/support/record_writer.h"
 #include "tests/support/replay_writer.h"
 #include "tests/support/scratch_folder.h"
@@ -206,6 +207,8 @@ TEST(ReplayFiles, DamagedFilesAreRefusedAndChangeNothing) {
         {"packed size above frames * 3 + 1",
          [](ReplayFileSpec& s) { s.packedSizeField = 64 * 3 + 2; }, 0},
         {"packed size past the file", [](ReplayFileSpec& s) { s.packedSizeField = 64 * 3; }, 0},
+        {"an hour of frames from a few packed bytes",
+         [](ReplayFileSpec& s) { s.framesField = kReplayFrames; }, 0},
         {"damaged check byte", [](ReplayFileSpec& s) { s.corruptCheck = true; }, 0},
         {"sequence inside a run", [](ReplayFileSpec& s) { s.header.sequence = 1; }, 0},
         {"sequence of an empty run", [](ReplayFileSpec& s) { s.header.sequence = 100; }, 0},
@@ -227,7 +230,10 @@ TEST(ReplayFiles, DamagedFilesAreRefusedAndChangeNothing) {
         std::vector<u8> file = fixtures::MakeReplayFile(spec);
         if (c.truncateTo != 0) file.resize(c.truncateTo);
         folder.Write("rp_gm_m_01_kol.dat", file);
+        AllocationProbe probe;
         EXPECT_FALSE(r->Load(0, false, false)) << c.what;
+        // Nothing is made larger than the packed bytes can unpack to.
+        if (AllocationProbe::Available()) EXPECT_LT(probe.Largest(), 64u * 1024u) << c.what;
         EXPECT_EQ(GameIdOf(*r), 5) << c.what;
         EXPECT_EQ(r->m_header.score, 31337u) << c.what;
     }

@@ -50,6 +50,7 @@ std::vector<u8> PackResourceFile(std::vector<u8> body, RomFault fault) {
     if (fault == RomFault::kTooLarge) size = 0xA00000;
     if (fault == RomFault::kNegativeSize) size = 0x80000000u | size;
     if (fault == RomFault::kTinySize) size = 2;
+    if (fault == RomFault::kClaimsTooMuch) size = 0x9FFFFF;
     PutWord(file, size);
     file.insert(file.end(), body.begin(), body.end());
 

@@ -24,6 +24,7 @@ enum class RomFault {
     kTrailingBytesInBuffer,  // four bytes after the packed body, still within the buffer
     kXorOne,                 // the body XORs to 1 (it unpacks fine)
     kDamagedCheck,           // the packed block's check byte altered
+    kClaimsTooMuch,          // unpacked size 0x9FFFFF, far beyond what the packed body gives
 };
 
 // The unpacked body for entries 1..n (entries[0] is entry 1): the offset
