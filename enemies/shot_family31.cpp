@@ -287,6 +287,9 @@ void InitEnemyShotFamily31(CEnemyShot& e, const SpawnRecord& record) {
             SetCell(e, 0, 216, 360, 239, 383, 12);
             break;
         default:
+            // No set-up: the kind ends on its first update and is never hit before.
+            e.m_hittable = 0;
+            e.m_life = 0;
             break;
     }
 }

@@ -562,6 +562,30 @@ TEST_F(BulletTest, CancelBulletsReachesEveryBulletStillLinkedDeadOnesIncluded) {
     EXPECT_EQ(xs, (std::vector<i32>{100, 200, 400}));
 }
 
+TEST_F(BulletTest, APlainNumberWhereAPairBelongsGivesAStillBulletThatEndsAtOnce) {
+    for (const TypeId kind : {kShotStraight, kShotStreak, kShotStraightLarge, kShotSpinning,
+                              kShotStraightSmall, kShotBouncing}) {
+        CEnemyShot* b = ShotAt(300, 200, kind, 77);
+        EXPECT_EQ(b->m_work[0], 0) << std::hex << kind;
+        EXPECT_EQ(b->m_work[1], 0) << std::hex << kind;
+        if (kind == kShotBouncing) continue;  // it ignores its life
+        EXPECT_EQ(b->m_life, 0) << std::hex << kind;
+        RunFrames(1);
+        EXPECT_EQ(b->m_alive, 0) << std::hex << kind;
+    }
+    CEnemyShot* circling = ShotAt(300, 200, kShotCirclingHead, 77);
+    EXPECT_EQ(circling->m_work[3], 0);
+    EXPECT_EQ(circling->m_work[4], 0);
+    EXPECT_EQ(circling->m_work[5], 0);
+    // Kinds without a set-up are never hittable and end at once.
+    for (const TypeId kind : {0x31000002u, 0x31000007u, 0x3100000bu, 0x3100001au, 0x31000020u}) {
+        CEnemyShot* none = ShotAt(300, 200, kind);
+        EXPECT_EQ(none->m_hittable, 0) << std::hex << kind;
+        RunFrames(1);
+        EXPECT_EQ(none->m_alive, 0) << std::hex << kind;
+    }
+}
+
 TEST_F(BulletTest, WhileSuppressedAFamilyThatFiresGetsNothingBuiltAndPlaysNothing) {
     theWorld.m_shotsSuppressed = 1;
     const POINT v{256, 0};
