@@ -311,8 +311,12 @@ TEST_F(BulletTest, SeekerSteersFasterInToTurnThanToSpeedUp) {
     target->m_hittable = 1;
     target->m_size = 16;
     const u64 before = Draws();
+    const std::vector<i32> d = PeekDraws(2);
     CEnemyShot* s = ShotAt(320, 240, kShotSeeker, target->Handle());
     EXPECT_EQ(Draws() - before, 2u);
+    // The x speed from the first draw, the y speed from the second.
+    EXPECT_EQ(s->m_work[1], 64 - d[0] % 24);
+    EXPECT_EQ(s->m_work[2], d[1] % 64 - 32);
     s->m_work[1] = 10;  // x speed in half pixels
     s->m_work[2] = -3;
     RunFrames(1);
