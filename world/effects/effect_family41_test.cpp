@@ -121,7 +121,7 @@ TEST_F(FamilyTest, EachKindDiesOnItsUpdateWithItsLastSourceAndDestination) {
         {"kind 0x41000002", plain(0x41000002), 1, Rect(0, 0, 0, 0), {0, 0}},
         {"kind 0x4100000a", plain(0x4100000a), 1, Rect(0, 0, 0, 0), {0, 0}},
         {"kind 0x4100001a", plain(0x4100001a), 1, Rect(0, 0, 0, 0), {0, 0}},
-        {"family 0x42", plain(0x42000001), 1, Rect(0, 0, 0, 0), {0, 0}},
+        {"family 0x43", plain(0x43000001), 1, Rect(0, 0, 0, 0), {0, 0}},
         {"trail cell 4", plain(kEffectLaserTrail, 4), 1, Rect(0, 0, 0, 0), {0, 0}},
         {"lost-ship quarter 4", plain(kEffectLostShipPiece, 4), 1, Rect(0, 0, 0, 0), {0, 0}},
         {"falling wreck of nothing", plain(kEffectFallingWreck, 7), 1, Rect(0, 0, 0, 0), {0, 0}},

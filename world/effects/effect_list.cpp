@@ -6,16 +6,56 @@
 #include "engine/base/random.h"
 #include "engine/base/wrap.h"
 #include "world/effects/effect_family41.h"
+#include "world/effects/effect_family42.h"
+#include "world/effects/effect_family44.h"
+#include "world/effects/effect_family46.h"
+#include "world/effects/effect_family47.h"
+#include "world/effects/effect_family48.h"
+#include "world/effects/effect_family49.h"
+#include "world/effects/effect_family4a.h"
+#include "world/effects/effect_family4b.h"
+#include "world/effects/effect_family4d.h"
+#include "world/effects/effect_family4f.h"
 
 namespace {
 
-// Picks the family set-up by the top byte of the TypeId. Families 0x42 to
-// 0x4f have no set-up yet: like any TypeId no set-up knows, they keep the
-// base routine and end on their first update.
+// Picks the family set-up by the top byte of the TypeId. Any other top byte,
+// like a kind its family's set-up does not know, keeps the base routine and
+// ends on its first update.
 void SetUpEffectFamily(CEffect& effect, const SpawnRecord& record) {
     switch (TypeIdTopByte(effect.m_typeId)) {
         case 0x41:
             InitEffectFamily41(effect, record);
+            break;
+        case 0x42:
+            InitEffectFamily42(effect, record);
+            break;
+        case 0x44:
+            InitEffectFamily44(effect, record);
+            break;
+        case 0x46:
+            InitEffectFamily46(effect, record);
+            break;
+        case 0x47:
+            InitEffectFamily47(effect, record);
+            break;
+        case 0x48:
+            InitEffectFamily48(effect, record);
+            break;
+        case 0x49:
+            InitEffectFamily49(effect, record);
+            break;
+        case 0x4a:
+            InitEffectFamily4a(effect, record);
+            break;
+        case 0x4b:
+            InitEffectFamily4b(effect, record);
+            break;
+        case 0x4d:
+            InitEffectFamily4d(effect, record);
+            break;
+        case 0x4f:
+            InitEffectFamily4f(effect, record);
             break;
         default:
             break;
