@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -188,6 +189,305 @@ TEST_F(MovieTest, DigestFollowsBankPlaceAndHeldPlaces) {
     Movie().SelectBank(6);
     Movie().m_slot = 1;
     EXPECT_EQ(WorldDigest(), oneHeld);
+}
+
+// ---- the movie ----
+
+// A 640x480 frame: the colour c everywhere, a square of c + 1 at (x, 100).
+std::vector<u8> Frame(u8 c, i32 x) {
+    std::vector<u8> px(640 * 480, c);
+    for (i32 y = 100; y < 110; ++y) {
+        for (i32 i = x; i < x + 10; ++i)
+            px[static_cast<std::size_t>(y) * 640 + i] = static_cast<u8>(c + 1);
+    }
+    return px;
+}
+
+void PutChunk(std::vector<u8>& file, const std::vector<u8>& chunk) {
+    const u32 n = static_cast<u32>(chunk.size());
+    file.push_back(static_cast<u8>(n));
+    file.push_back(static_cast<u8>(n >> 8));
+    file.push_back(static_cast<u8>(n >> 16));
+    file.insert(file.end(), chunk.begin(), chunk.end());
+}
+
+std::vector<u8> MovieHeader(const char* magic = "KMVD", const char* version = "106A") {
+    std::vector<u8> file(magic, magic + 4);
+    file.insert(file.end(), version, version + 4);
+    return file;
+}
+
+class FileMovieTest : public MovieTest {
+  protected:
+    u8 BackPixel(i32 x, i32 y) { return Screen().BackBuffer()->Row(y)[x]; }
+    TempDataFolder m_data;
+};
+
+// How a file ends: the number of PlayFrame calls that give true before the
+// first false, and whether the end was damage.
+TEST_F(FileMovieTest, FileMoviesPlayToTheirEndAndTellDamageFromAProperEnd) {
+    const std::vector<u8> one = EncodeScreenRle(Frame(20, 50).data());
+    const std::vector<u8> two = EncodeScreenRle(Frame(30, 200).data());
+    ASSERT_FALSE(one.empty());
+    struct Case {
+        const char* what;
+        std::vector<u8> file;
+        bool opens;
+        int trueFrames;  // PlayFrame calls that give true
+        int drawn;       // frames drawn: 0, 1 (the first) or 2 (the second too)
+        bool damaged;
+    };
+    auto build = [&](std::initializer_list<std::vector<u8>> chunks, std::vector<u8> tail = {},
+                     std::vector<u8> head = MovieHeader()) {
+        for (const auto& c : chunks) PutChunk(head, c);
+        head.insert(head.end(), tail.begin(), tail.end());
+        return head;
+    };
+    // Shorter than a frame's colour table: it does not decode and draws nothing.
+    const std::vector<u8> garbage(10, 0xFF);
+    const std::vector<u8> shortChunk = [&] {
+        std::vector<u8> f = build({one});
+        PutChunk(f, two);
+        f.resize(f.size() - 5);
+        return f;
+    }();
+    const Case cases[] = {
+        {"one chunk", build({one}), true, 0, 1, false},
+        {"two chunks", build({one, two}), true, 1, 2, false},
+        {"a size-0 chunk ends it", build({one}, {0, 0, 0}, build({})), true, 0, 1, false},
+        {"a size-0 chunk before more", build({one}, {0, 0, 0, 5, 0, 0, 1, 2, 3, 4, 5}), true, 0, 1,
+         false},
+        {"only a header", MovieHeader(), false, 0, 0, false},
+        {"short header", std::vector<u8>{'K', 'M', 'V', 'D', '1'}, false, 0, 0, false},
+        {"wrong magic", build({one}, {}, MovieHeader("KMVE")), false, 0, 0, false},
+        {"unknown version", build({one}, {}, MovieHeader("KMVD", "107A")), false, 0, 0, false},
+        {"an older known version", build({one}, {}, MovieHeader("KMVD", "998F")), true, 0, 1,
+         false},
+        {"first chunk truncated",
+         build({},
+               [&] {
+                   std::vector<u8> f;
+                   PutChunk(f, two);
+                   f.resize(f.size() - 5);
+                   return f;
+               }()),
+         false, 0, 0, true},
+        {"second chunk truncated", shortChunk, true, 0, 1, true},
+        {"two bytes of a size", build({one}, {4, 0}), true, 0, 1, true},
+        {"a chunk that does not decode", build({garbage, one}), true, 0, 0, true},
+        {"a decodable chunk then one that does not", build({one, garbage}), true, 1, 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Screen().Clear(0);
+        ASSERT_TRUE(m_data.Put("opmovie.kmv", c.file));
+        EXPECT_EQ(Movie().Open(false), c.opens);
+        int trues = 0;
+        while (c.opens && Movie().PlayFrame()) {
+            ++trues;
+            ASSERT_LT(trues, 10);
+        }
+        EXPECT_EQ(trues, c.trueFrames);
+        EXPECT_FALSE(Movie().PlayFrame()) << "the movie played again after its end";
+        EXPECT_EQ(Movie().Damaged(), c.damaged);
+        const u8 expected = c.drawn == 0 ? 0 : c.drawn == 1 ? 21 : 31;
+        const i32 x = c.drawn == 2 ? 200 : 50;
+        EXPECT_EQ(BackPixel(x + 5, 105), expected);
+        EXPECT_EQ(Movie().m_size, 0);
+        EXPECT_FALSE(Movie().m_file.IsOpen());
+    }
+}
+
+TEST_F(FileMovieTest, NoFileGivesFalse) { EXPECT_FALSE(Movie().Open(false)); }
+
+TEST_F(FileMovieTest, EachFrameDrawsItsPictureThenTheNextReplacesIt) {
+    std::vector<u8> file = MovieHeader();
+    PutChunk(file, EncodeScreenRle(Frame(20, 50).data()));
+    PutChunk(file, EncodeScreenRle(Frame(30, 200).data()));
+    ASSERT_TRUE(m_data.Put("OPMOVIE.KMV", file));
+    ASSERT_TRUE(Movie().Open(false));
+    EXPECT_TRUE(Movie().PlayFrame());
+    EXPECT_EQ(BackPixel(55, 105), 21);
+    EXPECT_EQ(BackPixel(0, 0), 20);
+    EXPECT_FALSE(Movie().PlayFrame());
+    EXPECT_EQ(BackPixel(205, 105), 31);
+    EXPECT_EQ(BackPixel(55, 105), 30);
+}
+
+// Opening either movie frees the flashback banks, as every FreeAll does.
+TEST_F(FileMovieTest, OpeningFreesTheBanks) {
+    CaptureMarks(0, 2);
+    EXPECT_FALSE(Movie().Open(false));
+    EXPECT_EQ(BlobCount(), 0);
+    CaptureMarks(0, 2);
+    EXPECT_TRUE(Movie().Open(true));
+    EXPECT_EQ(BlobCount(), 0);
+}
+
+TEST(MovieBlit, EachFlagBitReachesItsDestinationBitOrSlot) {
+    struct Case {
+        u8 flags;
+        RECT destination;
+        i32 slot;
+    };
+    // Destination bytes 10, 20, 30, 40; source 1, 2, 3, 4.
+    const Case cases[] = {
+        {0x00, {10, 20, 30, 40}, 7},      {0x01, {10, 20, 30, 40}, 8},
+        {0x02, {10, 20, 30, 40}, 9},      {0x03, {10, 20, 30, 40}, 10},
+        {0x04, {266, 20, 30, 40}, 7},     {0x08, {522, 20, 30, 40}, 7},
+        {0x0C, {778, 20, 30, 40}, 7},     {0x10, {10, 276, 30, 40}, 7},
+        {0x20, {10, 20, 286, 40}, 7},     {0x40, {10, 20, 542, 40}, 7},
+        {0x60, {10, 20, 798, 40}, 7},     {0x80, {10, 20, 30, 296}, 7},
+        {0xFF, {778, 276, 798, 296}, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.flags));
+        const u8 bytes[9] = {10, 20, 30, 40, 1, 2, 3, 4, c.flags};
+        const MovieBlit b = DecodeMovieBlit(bytes);
+        EXPECT_EQ(b.destination, c.destination);
+        EXPECT_EQ(b.source, (RECT{1, 2, 3, 4}));
+        EXPECT_EQ(b.slot, c.slot);
+    }
+}
+
+class BlitMovieTest : public MovieTest {
+  protected:
+    void SetUp() override {
+        MovieTest::SetUp();
+        // Slots 7 to 10: 256x256 pictures of one colour each, 70 to 73.
+        for (i32 slot = 7; slot <= 10; ++slot) {
+            ASSERT_TRUE(Screen().CreateSlot(slot, 256, 256));
+            CSurface* s = Screen().Slot(slot);
+            std::fill(s->pixels.begin(), s->pixels.end(), static_cast<u8>(63 + slot));
+        }
+        Screen().Clear(0);
+    }
+    static u8 BackPixel(i32 x, i32 y) { return Screen().BackBuffer()->Row(y)[x]; }
+
+    // A record drawing the 8x8 source at (0, 0) into the destination.
+    static void Record(std::vector<u8>& e, i32 left, i32 top, i32 right, i32 bottom, u8 slotBits) {
+        const u8 flags =
+            static_cast<u8>(slotBits | (((left >> 8) & 3) << 2) | (((top >> 8) & 1) << 4) |
+                            (((right >> 8) & 3) << 5) | (((bottom >> 8) & 1) << 7));
+        const u8 r[9] = {static_cast<u8>(left),
+                         static_cast<u8>(top),
+                         static_cast<u8>(right),
+                         static_cast<u8>(bottom),
+                         0,
+                         0,
+                         8,
+                         8,
+                         flags};
+        e.insert(e.end(), r, r + 9);
+    }
+    static void Count(std::vector<u8>& e, u16 n) {
+        e.push_back(static_cast<u8>(n));
+        e.push_back(static_cast<u8>(n >> 8));
+    }
+};
+
+TEST_F(BlitMovieTest, RecordsDrawTheirSlotsAtTheirDestinations) {
+    std::vector<u8> entry;
+    Count(entry, 4);
+    Record(entry, 300, 260, 310, 270, 0);  // slot 7, top bit 8
+    Record(entry, 520, 20, 530, 30, 1);    // slot 8, left and right bit 9
+    Record(entry, 40, 300, 60, 320, 2);    // slot 9, top and bottom bit 8, stretched
+    Record(entry, 600, 470, 610, 480, 3);  // slot 10 at the bottom right
+    Count(entry, 0);
+    const fixtures::ScopedResourceEntries rom({{kMovieEntry, entry}});
+    ASSERT_TRUE(Movie().Open(true));
+    EXPECT_EQ(Movie().m_size, static_cast<i32>(entry.size()));
+    EXPECT_TRUE(Movie().PlayFrame());
+    EXPECT_EQ(BackPixel(300, 260), 70);
+    EXPECT_EQ(BackPixel(309, 269), 70);
+    EXPECT_EQ(BackPixel(310, 260), 0);
+    EXPECT_EQ(BackPixel(305, 4), 0) << "the top's bit 8 was lost";
+    EXPECT_EQ(BackPixel(45, 50), 0) << "the top's or bottom's bit 8 was lost";
+    EXPECT_EQ(BackPixel(525, 25), 71);
+    EXPECT_EQ(BackPixel(59, 319), 72);
+    EXPECT_EQ(BackPixel(605, 479), 73);
+    EXPECT_EQ(Movie().m_pos, 2 + 4 * 9);
+    // The frame of count 0: nothing drawn, and true; then the end.
+    Screen().Clear(0);
+    EXPECT_TRUE(Movie().PlayFrame());
+    EXPECT_EQ(BackPixel(300, 260), 0);
+    EXPECT_FALSE(Movie().PlayFrame());
+    EXPECT_FALSE(Movie().Damaged());
+}
+
+TEST_F(BlitMovieTest, EntriesCutShortStopAtTheEnd) {
+    struct Case {
+        const char* what;
+        u16 count;
+        int records;     // whole records written
+        int extraBytes;  // bytes of a record cut short after them
+        bool firstResult;
+        int drawn;  // records drawn
+        bool damaged;
+    };
+    const Case cases[] = {
+        {"two of two", 2, 2, 0, true, 2, false},
+        {"three claimed, two there", 3, 2, 0, true, 2, true},
+        {"the third cut after 5 bytes", 3, 2, 5, false, 2, true},
+        {"a lone cut record", 1, 0, 8, false, 0, true},
+        {"count 0", 0, 0, 0, true, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<u8> entry;
+        Count(entry, c.count);
+        for (int i = 0; i < c.records; ++i) Record(entry, 20 + 40 * i, 20, 30 + 40 * i, 30, 0);
+        for (int i = 0; i < c.extraBytes; ++i)
+            entry.push_back(static_cast<u8>(20 + 40 * c.records));
+        const fixtures::ScopedResourceEntries rom({{kMovieEntry, entry}});
+        Screen().Clear(0);
+        ASSERT_TRUE(Movie().Open(true));
+        EXPECT_EQ(Movie().PlayFrame(), c.firstResult);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(BackPixel(25 + 40 * i, 25), i < c.drawn ? 70 : 0) << "record " << i;
+        }
+        EXPECT_FALSE(Movie().PlayFrame());
+        EXPECT_EQ(Movie().Damaged(), c.damaged);
+    }
+}
+
+TEST_F(BlitMovieTest, ACountWithOneByteLeftEndsTheMovie) {
+    std::vector<u8> entry;
+    Count(entry, 1);
+    Record(entry, 20, 20, 30, 30, 0);
+    entry.push_back(1);
+    const fixtures::ScopedResourceEntries rom({{kMovieEntry, entry}});
+    ASSERT_TRUE(Movie().Open(true));
+    EXPECT_TRUE(Movie().PlayFrame());
+    EXPECT_FALSE(Movie().PlayFrame());
+    EXPECT_TRUE(Movie().Damaged());
+    EXPECT_FALSE(Movie().PlayFrame());
+}
+
+TEST_F(BlitMovieTest, WithoutEntry77TheMovieIsEmpty) {
+    const fixtures::ScopedResourceEntries rom({{1, {1, 2, 3}}});
+    ASSERT_TRUE(Movie().Open(true));
+    EXPECT_EQ(Movie().m_size, 0);
+    EXPECT_FALSE(Movie().PlayFrame());
+}
+
+// A blit movie's end leaves its position past the entry; opening the file
+// movie starts its own reading afresh.
+TEST_F(BlitMovieTest, OpeningTheFileAfterABlitMovieStartsAfresh) {
+    std::vector<u8> entry;
+    Count(entry, 0);
+    const fixtures::ScopedResourceEntries rom({{kMovieEntry, entry}});
+    ASSERT_TRUE(Movie().Open(true));
+    EXPECT_TRUE(Movie().PlayFrame());
+    EXPECT_FALSE(Movie().PlayFrame());
+    TempDataFolder data;
+    std::vector<u8> file = MovieHeader();
+    PutChunk(file, EncodeScreenRle(Frame(20, 50).data()));
+    PutChunk(file, EncodeScreenRle(Frame(30, 200).data()));
+    ASSERT_TRUE(data.Put("opmovie.kmv", file));
+    ASSERT_TRUE(Movie().Open(false));
+    EXPECT_EQ(Movie().m_pos, 0);
+    EXPECT_TRUE(Movie().PlayFrame());
 }
 
 }  // namespace
