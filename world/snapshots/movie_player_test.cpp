@@ -13,7 +13,7 @@
 #include "engine/platform/screen.h"
 #include "tests/support/fresh_world.h"
 #include "tests/support/record_writer.h"
-#include "tests/support/screen_fixture.h"
+#include "tests/support/scratch_folder.h"
 #include "tests/support/screen_rle_encoder.h"
 #include "world/effects/effect_family41.h"
 #include "world/objects/world_digest.h"
@@ -220,7 +220,7 @@ std::vector<u8> MovieHeader(const char* magic = "KMVD", const char* version = "1
 class FileMovieTest : public MovieTest {
   protected:
     u8 BackPixel(i32 x, i32 y) { return Screen().BackBuffer()->Row(y)[x]; }
-    TempDataFolder m_data;
+    ScratchFolder m_data{ScratchFolder::kOnlySearchFolder};
 };
 
 // How a file ends: the number of PlayFrame calls that give true before the
@@ -280,7 +280,7 @@ TEST_F(FileMovieTest, FileMoviesPlayToTheirEndAndTellDamageFromAProperEnd) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Screen().Clear(0);
-        ASSERT_TRUE(m_data.Put("opmovie.kmv", c.file));
+        ASSERT_TRUE(m_data.Write("opmovie.kmv", c.file));
         EXPECT_EQ(Movie().Open(false), c.opens);
         int trues = 0;
         while (c.opens && Movie().PlayFrame()) {
@@ -304,7 +304,7 @@ TEST_F(FileMovieTest, EachFrameDrawsItsPictureThenTheNextReplacesIt) {
     std::vector<u8> file = MovieHeader();
     PutChunk(file, EncodeScreenRle(Frame(20, 50).data()));
     PutChunk(file, EncodeScreenRle(Frame(30, 200).data()));
-    ASSERT_TRUE(m_data.Put("OPMOVIE.KMV", file));
+    ASSERT_TRUE(m_data.Write("OPMOVIE.KMV", file));
     ASSERT_TRUE(Movie().Open(false));
     EXPECT_TRUE(Movie().PlayFrame());
     EXPECT_EQ(BackPixel(55, 105), 21);
@@ -480,11 +480,11 @@ TEST_F(BlitMovieTest, OpeningTheFileAfterABlitMovieStartsAfresh) {
     ASSERT_TRUE(Movie().Open(true));
     EXPECT_TRUE(Movie().PlayFrame());
     EXPECT_FALSE(Movie().PlayFrame());
-    TempDataFolder data;
+    ScratchFolder data(ScratchFolder::kOnlySearchFolder);
     std::vector<u8> file = MovieHeader();
     PutChunk(file, EncodeScreenRle(Frame(20, 50).data()));
     PutChunk(file, EncodeScreenRle(Frame(30, 200).data()));
-    ASSERT_TRUE(data.Put("opmovie.kmv", file));
+    ASSERT_TRUE(data.Write("opmovie.kmv", file));
     ASSERT_TRUE(Movie().Open(false));
     EXPECT_EQ(Movie().m_pos, 0);
     EXPECT_TRUE(Movie().PlayFrame());
