@@ -1,25 +1,23 @@
 #include "player/player_list.h"
 
 #include "engine/app/game_world.h"
+#include "player/player_units.h"
 #include "world/objects/call_trace.h"
 
-namespace {
-
-// Picks the family set-up by the top byte of the TypeId. A TypeId that no
-// set-up knows keeps the base routine and ends on its first update.
-void SetUpPlayerUnitFamily(CPlayerUnit& object, const SpawnRecord& record) {
-    switch (TypeIdTopByte(object.m_typeId)) {
-        default:
-            (void)record;
-            break;
-    }
-}
-
-}  // namespace
-
 CPlayerUnit::CPlayerUnit(const SpawnRecord& record) : CGameObject(record, kList) {
+    // The common start values of every unit, before its kind's set-up.
+    m_size = 0;
+    m_hittable = 0;
+    m_life = 1;
+    if (m_sprite != nullptr) {
+        m_sprite->slot = 0;
+        m_sprite->src = RECT{0, 0, 1, 1};
+        m_sprite->destX = 0;
+        m_sprite->destY = 0;
+        m_sprite->visible = 0;
+    }
     m_next = nullptr;
-    SetUpPlayerUnitFamily(*this, record);
+    InitPlayerUnit(*this, record);
 }
 
 CPlayerList::CPlayerList() : CObjectList(kListPlayer, Link::kAtTail, true) {}

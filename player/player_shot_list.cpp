@@ -1,16 +1,23 @@
 #include "player/player_shot_list.h"
 
 #include "engine/app/game_world.h"
+#include "player/player_shots.h"
 #include "world/objects/call_trace.h"
 
 namespace {
 
-// Picks the family set-up by the top byte of the TypeId. A TypeId that no
-// set-up knows keeps the base routine and ends on its first update.
-void SetUpPlayerShotFamily(CPlayerShot& object, const SpawnRecord& record) {
-    switch (TypeIdTopByte(object.m_typeId)) {
+// Picks the set-up by the top byte of the TypeId, and outside the two families by the whole
+// TypeId. A TypeId that no set-up knows keeps the base routine and ends on its first update.
+void SetUpPlayerShot(CPlayerShot& shot, const SpawnRecord& record) {
+    switch (TypeIdTopByte(shot.m_typeId)) {
+        // The captured enemy's detonation shots come with the capture.
+        case kShotFamily11:
+            break;
+        case kShotFamily12:
+            InitShotFamily12(shot, record);
+            break;
         default:
-            (void)record;
+            InitSpecialShot(shot, record);
             break;
     }
 }
@@ -19,7 +26,7 @@ void SetUpPlayerShotFamily(CPlayerShot& object, const SpawnRecord& record) {
 
 CPlayerShot::CPlayerShot(const SpawnRecord& record) : CGameObject(record, kList) {
     m_next = nullptr;
-    SetUpPlayerShotFamily(*this, record);
+    SetUpPlayerShot(*this, record);
 }
 
 CPlayerShotList::CPlayerShotList() : CObjectList(kListPlayerShot, Link::kAtHead, true) {}

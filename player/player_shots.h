@@ -1,0 +1,94 @@
+#pragma once
+// The player shots: family 0x12, the gun shots, and the special shots built by their whole TypeId
+// (the barrier's pieces in front of the ship and the trial ship's sweep shot).
+//
+// A player-shot TypeId carries the shot's data for the collision judge: bits 16-23 the damage,
+// bit 15 hits while enemies are untouchable, bits 12-14 the sparks, bits 8-11 the score kind. A
+// shot's own routine only moves it. Moving shots keep 8.8 positions and velocities (1/256 pixel,
+// and 1/256 pixel a frame) and shift right by 8 for the pixel; a gun shot's spawn param is two
+// signed 16-bit 8.8 velocities, vx in the low half and vy in the high half.
+#include "engine/base/types.h"
+#include "world/objects/game_object.h"
+#include "world/objects/spawn_record.h"
+#include "world/objects/type_id.h"
+
+class CPlayerShot;
+
+// Family 0x12 (param: the velocity pair; 0 for a copy made by a hit, which draws its own).
+inline constexpr TypeId kShotLinked11 = 0x120B1121;
+inline constexpr TypeId kShotLinkedPair = 0x12091122;  // the gun links the two of a pair
+inline constexpr TypeId kShotSplit = 0x12081123;
+inline constexpr TypeId kShotTrail = 0x12061124;
+inline constexpr TypeId kShotSwing7 = 0x12071126;
+inline constexpr TypeId kShotSwing6 = 0x12061127;
+inline constexpr TypeId kShotCurve = 0x12061128;
+inline constexpr TypeId kShotHoming = 0x12041129;
+inline constexpr TypeId kShotStraight = 0x120F112A;
+inline constexpr TypeId kShotAccelerate = 0x120D112B;
+inline constexpr TypeId kShotPierce = 0x120C112C;
+inline constexpr TypeId kShotHomingSpeed8 = 0x120C112E;
+inline constexpr TypeId kShotHomingSpeed16 = 0x120A112F;
+inline constexpr TypeId kShotHomingSpeed12 = 0x120E112D;
+
+// Shots of whole TypeIds.
+inline constexpr TypeId kCaptureBeam = 0x10008431;      // param: the ship
+inline constexpr TypeId kSelectDemoSight = 0x10008043;  // param: the demonstration ship
+inline constexpr TypeId kBarrierPiece = 0x10000052;     // param: const POINT* drift, or none
+inline constexpr TypeId kSweepShot = 0x1b000001;
+
+// The top bytes of the two shot families set up by family.
+inline constexpr u32 kShotFamily11 = 0x11;
+inline constexpr u32 kShotFamily12 = 0x12;
+
+// The work words of a family 0x12 shot. Words 4 and 5 mean different things by kind; each name
+// below is one kind's meaning of its word.
+struct ShotWork {
+    explicit ShotWork(CGameObject& o)
+        : m_vx(o.m_work[0]),
+          m_vy(o.m_work[1]),
+          m_fx(o.m_work[2]),
+          m_fy(o.m_work[3]),
+          m_partner(o.m_work[4]),
+          m_baseY(o.m_work[4]),
+          m_brake(o.m_work[4]),
+          m_turn(o.m_work[4]),
+          m_age(o.m_work[5]),
+          m_copyAge(o.m_work[5]),
+          m_swing(o.m_work[5]) {}
+    i32& m_vx;
+    i32& m_vy;
+    i32& m_fx;
+    i32& m_fy;
+    i32& m_partner;  // linked: the other shot of the pair, 0 when none
+    i32& m_baseY;    // swing: the ship's line when fired
+    i32& m_brake;    // accelerate: vy / 4; pierce: low half vy / 4, high half a frame counter
+    i32& m_turn;     // homing with speed: the turn a frame; the speed is 8 times it
+    i32& m_age;      // linked, accelerate, pierce: frames flown (pierce: -3 after a hit)
+    i32& m_copyAge;  // split, curve: 0 for a gun's shot, from 1 on for a copy made by a hit
+    i32& m_swing;    // swing: frames to the next widening, 0 for a shot on the ship's line
+};
+
+// The set-up of a family 0x12 shot from the CPlayerShot constructor. A kind of the family that is
+// not in the table keeps the base routine and ends at once.
+void InitShotFamily12(CPlayerShot& shot, const SpawnRecord& record);
+// The set-up of the shots built by their whole TypeId; any other kind ends at once.
+void InitSpecialShot(CPlayerShot& shot, const SpawnRecord& record);
+
+// m_fx += m_vx, m_fy += m_vy, and the pixel position from them.
+void MoveShot88(CGameObject* shot);
+
+// The routines of family 0x12.
+bool UpdateShotLinked(CGameObject* self);
+bool UpdateShotSplit(CGameObject* self);
+bool UpdateShotTrail(CGameObject* self);
+bool UpdateShotSwing(CGameObject* self);
+bool UpdateShotCurve(CGameObject* self);
+bool UpdateShotHoming(CGameObject* self);
+bool UpdateShotStraight(CGameObject* self);
+bool UpdateShotAccelerate(CGameObject* self);
+bool UpdateShotPierce(CGameObject* self);
+bool UpdateShotHomingSpeed(CGameObject* self);
+
+// The special shots' routines.
+bool UpdateBarrierPiece(CGameObject* self);
+bool UpdateSweepShot(CGameObject* self);
