@@ -141,6 +141,16 @@ std::vector<PlayerSpawn> PlayerTest::SpawnsAt(int step) const {
 
 u64 PlayerTest::Draws() const { return theRandomDraws - m_drawsAtStart; }
 
+std::vector<i32> PlayerTest::PeekDraws(int n) {
+    const u32 seed = theRandomSeed;
+    const u64 draws = theRandomDraws;
+    std::vector<i32> values;
+    for (int i = 0; i < n; ++i) values.push_back(NextRandom());
+    theRandomSeed = seed;
+    theRandomDraws = draws;
+    return values;
+}
+
 std::vector<CGameObject*> PlayerTest::LivingOf(const CObjectList& list, TypeId kind) {
     std::vector<CGameObject*> found;
     for (CGameObject* o = list.Head(); o != nullptr; o = o->m_next) {

@@ -71,6 +71,8 @@ class PlayerTest : public FreshWorldTest {
     void ClearSounds() { m_sounds.clear(); }
     // Random draws since the set-up.
     u64 Draws() const;
+    // The next n draws of the generator, leaving it and its counter as they were.
+    static std::vector<i32> PeekDraws(int n);
 
     // The living objects of a kind in a list, in list order.
     static std::vector<CGameObject*> LivingOf(const CObjectList& list, TypeId kind);
