@@ -5,6 +5,7 @@
 //
 // The carrier keeps its height in 1/32 pixel. A bonus target lives on a
 // field 512 pixels wide whose picture is drawn 64 pixels right of its x.
+#include "engine/app/app_flags.h"
 #include "engine/base/types.h"
 #include "world/objects/spawn_record.h"
 #include "world/objects/type_id.h"
@@ -14,13 +15,6 @@ class CGameObject;
 
 inline constexpr TypeId kEnemyItemCarrier = 0x21000001;  // param: the item's TypeId
 inline constexpr TypeId kEnemyBonusTarget = 0x2b000001;  // param: pattern 1..8
-
-// Bits of m_bonusFlags. The target holds still while any of the first three is set.
-inline constexpr u32 kBonusTrialHold = 0x1;
-inline constexpr u32 kBonusTargetAppearing = 0x2;  // a target plays its appearing
-inline constexpr u32 kBonusBannerShown = 0x4;      // the banner of a destroyed target
-inline constexpr u32 kBonusHoldMask = kBonusTrialHold | kBonusTargetAppearing | kBonusBannerShown;
-inline constexpr u32 kBonusTargetDown = 0x20;  // set when a target is destroyed
 
 // The banner effect of a destroyed target.
 inline constexpr TypeId kEffectBonusBanner = 0x4b000002;

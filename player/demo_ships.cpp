@@ -134,11 +134,11 @@ bool UpdatePracticeShip(CGameObject* self) {
     if (SourceLeft(*self) != 0) {
         if ((p.m_clock & 15) == 0) {
             ShiftSource(*self, -32);
-            if (SourceLeft(*self) == 0) world.m_bonusFlags.Clear(kBonusFieldWaits);
+            if (SourceLeft(*self) == 0) world.m_bonusFlags.Clear(kBonusTrialHold);
         }
         return true;
     }
-    if (world.m_bonusFlags.Test(kBonusFieldHeld)) return true;
+    if (world.m_bonusFlags.Test(kBonusHoldMask)) return true;
 
     const PadState& pad = world.m_pad;
     i32 x = pad.cursorX;

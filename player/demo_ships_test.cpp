@@ -221,7 +221,7 @@ TEST_F(TrialTest, Construction) {
     EXPECT_EQ(ship->m_sprite->visible, 1);
     EXPECT_EQ(theWorld.m_playerX, 200);
     EXPECT_EQ(theWorld.m_playerY, 200);
-    EXPECT_TRUE(theWorld.m_bonusFlags.Test(kBonusFieldWaits));
+    EXPECT_TRUE(theWorld.m_bonusFlags.Test(kBonusTrialHold));
     EXPECT_EQ(theWorld.m_input.m_cursorX, 200);
     EXPECT_EQ(theWorld.m_input.m_cursorY, 200);
 }
@@ -234,12 +234,12 @@ TEST_F(TrialTest, EntryAnimationThenTheFieldStarts) {
         Step(step - Steps());
         EXPECT_EQ(ship->m_sprite->src.left, left) << "step " << step;
         EXPECT_EQ(ship->m_sprite->src.right, left + 31);
-        EXPECT_TRUE(theWorld.m_bonusFlags.Test(kBonusFieldWaits));
+        EXPECT_TRUE(theWorld.m_bonusFlags.Test(kBonusTrialHold));
         EXPECT_EQ(ship->m_x, 200);
     }
     Step();
     EXPECT_EQ(ship->m_sprite->src.left, 0);
-    EXPECT_FALSE(theWorld.m_bonusFlags.Test(kBonusFieldWaits));
+    EXPECT_FALSE(theWorld.m_bonusFlags.Test(kBonusTrialHold));
     EXPECT_EQ(ship->m_x, 200);
     Step();
     EXPECT_EQ(ship->m_x, 300);
@@ -319,7 +319,7 @@ TEST_F(TrialTest, TriesRunDownToTheLast) {
     EXPECT_EQ(next[0].param, 2u);
     EXPECT_FALSE(theWorld.m_bonusFlags.Test(kBonusNoTriesLeft));
     // The new ship enters again.
-    EXPECT_TRUE(theWorld.m_bonusFlags.Test(kBonusFieldWaits));
+    EXPECT_TRUE(theWorld.m_bonusFlags.Test(kBonusTrialHold));
 
     CGameObject* last = LivingOf(theWorld.m_playerList, kPracticeShip).at(0);
     PracticeShipWork(*last).m_tries = 1;
@@ -381,7 +381,7 @@ TEST_F(SweepTest, FliesSevenAFrameAndIsCutAtTheFieldsEdge) {
 
 TEST_F(SweepTest, WaitsWhileTheFieldIsHeld) {
     CPlayerShot* s = AddShot(300, 150, kSweepShot);
-    for (const u32 bit : {kBonusFieldWaits, kBonusTargetAppearing, kBonusBannerShown}) {
+    for (const u32 bit : {kBonusTrialHold, kBonusTargetAppearing, kBonusBannerShown}) {
         theWorld.m_bonusFlags.Set(bit);
         Step(3);
         EXPECT_EQ(s->m_x, 300);

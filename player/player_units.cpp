@@ -92,7 +92,7 @@ void InitPracticeShip(CPlayerUnit& u, const SpawnRecord& record) {
     SetSprite(u, 0, 128, 80, 159, 111, WrapAdd(u.m_x, 64), u.m_y, true);
     theWorld.m_playerX = u.m_x;
     theWorld.m_playerY = u.m_y;
-    theWorld.m_bonusFlags.Set(kBonusFieldWaits);
+    theWorld.m_bonusFlags.Set(kBonusTrialHold);
     theWorld.m_input.SetCursor(u.m_x, u.m_y);
 }
 

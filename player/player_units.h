@@ -7,6 +7,7 @@
 // the other's handle (object_handles.h); a handle that no longer resolves, or a plain number where
 // a handle belongs, is a dead object: the unit that follows it ends. The counters that grow every
 // frame stop at kCounterCeiling instead of wrapping into a negative value.
+#include "engine/app/app_flags.h"
 #include "engine/base/types.h"
 #include "world/objects/game_object.h"
 #include "world/objects/spawn_record.h"
@@ -48,15 +49,6 @@ inline constexpr u32 kShipLocking = 0x2;
 inline constexpr i32 kEntryAtOnce = -1;
 inline constexpr i32 kEntryBlinkStart = 121;
 inline constexpr i32 kEntryDone = 301;
-
-// Bits of m_bonusFlags, the trial stage's flags.
-inline constexpr u32 kBonusFieldWaits = 0x1;
-inline constexpr u32 kBonusTargetAppearing = 0x2;
-inline constexpr u32 kBonusBannerShown = 0x4;
-inline constexpr u32 kBonusSweepOut = 0x10;
-inline constexpr u32 kBonusNoTriesLeft = 0x40;
-// Any of these holds the trial field still.
-inline constexpr u32 kBonusFieldHeld = kBonusFieldWaits | kBonusTargetAppearing | kBonusBannerShown;
 
 inline constexpr i32 kCounterCeiling = 1 << 30;
 // One frame more on a counter that stops at kCounterCeiling.

@@ -253,7 +253,7 @@ TEST_F(ShipTest, EntrySequenceFrameByFrame) {
 }
 
 TEST_F(ShipTest, WithoutLivesTheShipLeavesAtFrame40UnseenAndUnequipped) {
-    theWorld.m_lives.m_lives = 0;
+    theWorld.m_lives.m_livesLeft = 0;
     CPlayerUnit* ship = AddShip(100, 200, true);
     Step(40);
     EXPECT_EQ(ship->m_alive, 1);
@@ -264,7 +264,7 @@ TEST_F(ShipTest, WithoutLivesTheShipLeavesAtFrame40UnseenAndUnequipped) {
 }
 
 TEST_F(ShipTest, EndlessLivesKeepTheShip) {
-    theWorld.m_lives.m_lives = -1;
+    theWorld.m_lives.m_livesLeft = -1;
     CPlayerUnit* ship = AddShip(100, 200, true);
     Step(121);
     EXPECT_EQ(ship->m_alive, 1);

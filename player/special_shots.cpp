@@ -76,7 +76,7 @@ bool UpdateSweepShot(CGameObject* self) {
         flags.Clear(kBonusSweepOut);
         return false;
     }
-    if (flags.Test(kBonusFieldHeld)) return true;
+    if (flags.Test(kBonusHoldMask)) return true;
     self->m_x = WrapAdd(self->m_x, 7);
     if (Sprite* s = self->m_sprite) {
         s->destX = WrapAdd(s->destX, 7);

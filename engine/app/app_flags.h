@@ -57,6 +57,16 @@ inline constexpr u32 kProgNoNameEntry = 0x2000;
 inline constexpr u32 kProgSpecialEnding = 0x4000;
 inline constexpr u32 kProgWaves = 0x8000;
 
+// Bonus flags m_bonusFlags: the trial stage and its targets. The field holds still while any of
+// the first three is set.
+inline constexpr u32 kBonusTrialHold = 0x1;        // the field waits (the trial ship enters)
+inline constexpr u32 kBonusTargetAppearing = 0x2;  // a target plays its appearing
+inline constexpr u32 kBonusBannerShown = 0x4;      // the banner of a destroyed target
+inline constexpr u32 kBonusHoldMask = kBonusTrialHold | kBonusTargetAppearing | kBonusBannerShown;
+inline constexpr u32 kBonusSweepOut = 0x10;     // a sweep shot flies (one at a time)
+inline constexpr u32 kBonusTargetDown = 0x20;   // set when a target is destroyed
+inline constexpr u32 kBonusNoTriesLeft = 0x40;  // the trial ship's last try is lost
+
 // Request bits m_requests: a mode ends when one is set; its Leave picks the
 // next mode from the lowest one.
 inline constexpr u32 kReqMovieFailed = 0x1;
