@@ -325,8 +325,9 @@ TEST_F(GunTest, AGunEndsWithItsShipOrWhenReplaced) {
     SetUp();
     CGameObject* stray = AddUnit(0, 0, kGun1, 4242);
     Hold(true, false);
-    Step(10);
+    Step();
     EXPECT_EQ(stray->m_alive, 0);
+    Step(9);
     EXPECT_TRUE(SpawnsOf(kShotLinked11).empty());
 }
 
