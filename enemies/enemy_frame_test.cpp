@@ -1,0 +1,71 @@
+// Enemies, their bullets and chains within the frames of play: the order in
+// which they run and the replay of a whole scene.
+#include <gtest/gtest.h>
+
+#include "enemies/enemy_family21_2b.h"
+#include "enemies/enemy_list.h"
+#include "enemies/shot_family31.h"
+#include "enemies/shot_family33.h"
+#include "engine/app/game_world.h"
+#include "engine/base/wrap.h"
+#include "tests/support/enemy_fixture.h"
+#include "world/objects/world_digest.h"
+
+namespace {
+
+using EnemyFrameTest = EnemyTest;
+
+bool FireEveryFrame(CGameObject* self) {
+    static_cast<CEnemy*>(self)->FireAtPlayer(0);
+    return true;
+}
+
+TEST_F(EnemyFrameTest, ABulletFiredDuringTheEnemiesPassMovesInTheSameFrame) {
+    SetShip(100, 356);
+    CEnemy* e = AddKeptEnemy(100, 100);
+    e->m_shotValue = -300;
+    e->m_update = &FireEveryFrame;
+    RunFrames(1);
+    const auto bullets = LivingOf(theWorld.m_enemyShotList, kShotStraight);
+    ASSERT_EQ(bullets.size(), 1u);
+    EXPECT_EQ(bullets[0]->m_x, 100);
+    EXPECT_EQ(bullets[0]->m_y, 101);  // 288 / 256 of a pixel down, already once
+}
+
+// A scene of everything this side builds, run for 400 frames.
+u64 RunScene(i32 level) {
+    MakeFreshWorld();
+    CGameWorld& w = theWorld;
+    w.m_playerX = 120;
+    w.m_playerY = 300;
+    w.m_level = static_cast<i16>(level);
+    CEnemy* shooter = EnemyTest::AddKeptEnemy(500, 200);
+    shooter->m_update = &FireEveryFrame;
+    CEnemy* owner = EnemyTest::AddKeptEnemy(400, 150);
+    owner->m_work[1] = PackHalves(400 * 16, 150 * 16);
+    const i32 o = static_cast<i32>(owner->Handle());
+    w.m_enemyShotList.Add(MakeSpawnRecord(o, 0, kChainSpiral, 0u));
+    w.m_enemyShotList.Add(MakeSpawnRecord(o, PackHalves(400 * 16, 150 * 16), kChainWavingHead,
+                                          WavingHeadParam(1800, 12, 6)));
+    w.m_enemyShotList.Add(MakeSpawnRecord(o, 0, kChainDivingHead, 5u));
+    w.m_enemyShotList.Add(MakeSpawnRecord(o, 0, kChainFlower, 0u));
+    w.m_enemyShotList.Add(MakeSpawnRecord(500, 300, kShotScatter, 0u));
+    w.m_enemyShotList.Add(MakeSpawnRecord(500, 300, kShotSeeker, shooter->Handle()));
+    w.m_enemyShotList.Add(MakeSpawnRecord(300, 100, kShotMine, 0u));
+    w.m_enemyShotList.Add(MakeSpawnRecord(600, 240, 0x32000010, owner->Handle()));
+    EnemyTest::AddEnemy(300, 200, kEnemyBonusTarget, 1);
+    EnemyTest::AddEnemy(300, 300, kEnemyBonusTarget, 8);
+    EnemyTest::AddEnemy(664, 120, kEnemyItemCarrier, 0x32000005);
+    EnemyTest::RunFrames(400);
+    return WorldDigest();
+}
+
+TEST_F(EnemyFrameTest, ASceneReplaysToTheSameDigestAndALevelChangesIt) {
+    const u64 first = RunScene(300);
+    const u64 again = RunScene(300);
+    const u64 other = RunScene(200);
+    EXPECT_EQ(first, again);
+    EXPECT_NE(first, other);
+}
+
+}  // namespace
