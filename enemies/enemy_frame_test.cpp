@@ -69,3 +69,50 @@ TEST_F(EnemyFrameTest, ASceneReplaysToTheSameDigestAndALevelChangesIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every kind of the three groups from records a script could make (plain
+// numbers anywhere, far-off positions): nothing reads outside its object or
+// overflows, and once the owner is gone only the kinds that never end by
+// themselves are left.
+TEST_F(EnemyFrameTest, EveryKindSurvivesOddRecordsAndEndsWithItsOwner) {
+    CEnemy* owner = AddKeptEnemy(320, 240);
+    owner->m_work[1] = PackHalves(320 * 16, 240 * 16);
+    const i32 o = static_cast<i32>(owner->Handle());
+    const u32 params[] = {0u, 1u, 0xffffffffu, 0x7fffffffu, 0x80000000u, 0x12345678u};
+    const POINT places[] = {{320, 240}, {-30000, 30000}, {700, -50}};
+    std::vector<TypeId> kinds;
+    for (u32 k = 0; k <= 0x20; ++k) kinds.push_back(0x31000000u + k);
+    for (u32 k = 0; k <= 0x11; ++k) kinds.push_back(0x32000000u + k);
+    for (u32 k = 0x1f; k <= 0x2a; ++k) kinds.push_back(0x33000000u + k);
+    for (const TypeId kind : kinds) {
+        for (u32 p : params) {
+            // A diving head adds as many links as its param says; its callers
+            // give small counts.
+            if (kind == kChainDivingHead) p &= 0x8000000fu;
+            for (const POINT& at : places) {
+                const bool chain = (kind >> 24) == 0x33 && kind != kChainGrowingShot;
+                theWorld.m_enemyShotList.Add(MakeSpawnRecord(chain ? o : at.x, at.y, kind, p));
+            }
+        }
+        RunFrames(3);
+    }
+    RunFrames(100);
+    owner->m_alive = 0;
+    RunFrames(1000);
+    for (const CGameObject* s = theWorld.m_enemyShotList.Head(); s != nullptr; s = s->m_next) {
+        if (s->m_alive == 0) continue;
+        // A bouncing bullet given no velocity never bounces; a circling head
+        // keeps circling the ship with its trail; an item thrown from x -30000
+        // flies far to the right before it drifts back; a beam segment whose
+        // clock started far below 0 waits for it to reach 97.
+        EXPECT_TRUE(s->m_typeId == kShotBouncing || s->m_typeId == kShotCirclingHead ||
+                    s->m_typeId == kShotCirclingTrail ||
+                    (s->m_typeId == kShotBeamSegment && s->m_work[1] < -1000) ||
+                    ((s->m_typeId >> 24) == 0x32 && s->m_x > 640))
+            << std::hex << s->m_typeId << " at " << std::dec << s->m_x << ", " << s->m_y;
+    }
+}
+
+}  // namespace
