@@ -69,6 +69,12 @@ std::string Join(const std::string& folder, const std::string& name) {
     return folder + "/" + name;
 }
 
+std::string ParentOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return path.substr(0, slash + 1);
+}
+
 }  // namespace
 
 std::string ResolveDataPath(const std::string& path, bool forWrite) {
@@ -109,7 +115,24 @@ std::string ResolveDataPath(const std::string& path, bool forWrite) {
     return resolved;
 }
 
-CDataFile::~CDataFile() { Close(); }
+std::string ResolveWritePath(const std::string& name) {
+    if (name.empty()) return {};
+    for (const std::string& folder : theSearchPaths) {
+        if (folder.empty()) continue;
+        const std::string target = ResolveDataPath(folder + name, true);
+        if (target.empty()) continue;
+        const std::string parent = ParentOf(target);
+        if (!IsDirectory(parent) || ::access(parent.c_str(), W_OK | X_OK) != 0) continue;
+        if (IsDirectory(target)) return {};
+        return target;
+    }
+    return {};
+}
+
+CDataFile::~CDataFile() {
+    if (!m_tempPath.empty()) Discard();
+    Close();
+}
 
 void CDataFile::SetSearchPaths(const char* first, const char* second, const char* third) {
     const char* given[3] = {first, second, third};
@@ -145,10 +168,17 @@ std::FILE* CDataFile::OpenOnSearchPath(const char* name, i32 mode) {
 }
 
 bool CDataFile::Open(const char* name, i32 mode, u8 noCache) {
+    // Only Close completes a mode-1 write; a reopen drops it.
+    if (!m_tempPath.empty()) Discard();
     Close();
     m_mode = mode;
     if (mode != kRead && mode != kWrite && mode != kAppend) return false;
     if (mode == kWrite) return OpenForReplace(name);
+    if (mode == kAppend) {
+        const std::string target = ResolveWritePath(name != nullptr ? name : "");
+        m_file = target.empty() ? nullptr : std::fopen(target.c_str(), "ab");
+        return m_file != nullptr;
+    }
     if (theCacheEnabled && mode == kRead && !noCache) {
         if (OpenCached(name)) return true;
         // The file failed; only a full table lets the open go on directly.
@@ -203,19 +233,15 @@ bool CDataFile::OpenCached(const char* name) {
 // flushes it to disk and renames it over the target.
 bool CDataFile::OpenForReplace(const char* name) {
     if (name == nullptr || *name == '\0') return false;
-    for (const std::string& folder : theSearchPaths) {
-        if (folder.empty()) continue;
-        const std::string target = ResolveDataPath(folder + name, true);
-        if (target.empty() || IsDirectory(target)) continue;
-        const std::string temp = target + ".tmp";
-        if (std::FILE* file = std::fopen(temp.c_str(), "wb")) {
-            m_file = file;
-            m_tempPath = temp;
-            m_targetPath = target;
-            return true;
-        }
-    }
-    return false;
+    const std::string target = ResolveWritePath(name);
+    if (target.empty()) return false;
+    const std::string temp = target + ".tmp";
+    std::FILE* file = std::fopen(temp.c_str(), "wb");
+    if (file == nullptr) return false;
+    m_file = file;
+    m_tempPath = temp;
+    m_targetPath = target;
+    return true;
 }
 
 bool CDataFile::Close() {

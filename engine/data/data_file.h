@@ -5,9 +5,14 @@
 //
 // Names come from a Windows installation: backslashes become '/', and when
 // the exact path does not exist each component is matched without regard to
-// case. A write reuses the case of an existing file. Mode 1 writes go to a
-// temporary file beside the target, which Close flushes to disk and renames
-// over the target, so a failed write never leaves a half-written file.
+// case. A write reuses the case of an existing file.
+//
+// Writes (modes 1 and 2) go to one folder: the first search folder that
+// takes new files, so a read-only installation folder searched before the
+// player's own folder never receives them. Mode 1 writes go to a temporary
+// file beside the target, which only a successful Close flushes to disk and
+// renames over the target; a write dropped by Discard, by the destructor or
+// by a failure leaves the old file as it was.
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -33,6 +38,11 @@ extern std::unique_ptr<u8[]> theCacheBlocks[kCacheSlots];
 // when the path cannot be resolved.
 std::string ResolveDataPath(const std::string& path, bool forWrite);
 
+// The path name takes in the folder that writes go to: the first search
+// folder whose folder (letter case resolved) exists and takes new files.
+// Empty when there is none or the name there is a folder.
+std::string ResolveWritePath(const std::string& name);
+
 class CDataFile {
 public:
     enum Mode : i32 { kRead = 0, kWrite = 1, kAppend = 2 };
@@ -40,7 +50,7 @@ public:
     static constexpr i32 kNoSlot = kCacheSlots;
 
     CDataFile() = default;
-    // Closes the file (a pending write is completed).
+    // Closes the file; a mode-1 write not completed by Close is dropped.
     virtual ~CDataFile();
     CDataFile(const CDataFile&) = delete;
     CDataFile& operator=(const CDataFile&) = delete;
@@ -56,8 +66,10 @@ public:
     // Null when none does.
     static std::FILE* OpenOnSearchPath(const char* name, i32 mode);
 
-    // Closes any open file, then opens name in the mode. Reads go through the
-    // cache when it is on and noCache is 0.
+    // Closes any open file (dropping a mode-1 write in progress), then opens
+    // name in the mode. Reads go through the
+    // cache when it is on and noCache is 0; writes go to the folder of
+    // ResolveWritePath.
     bool Open(const char* name, i32 mode, u8 noCache = 0);
     // Closes the file; false when a flush, a close or the final rename failed.
     bool Close();

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <string>
 
@@ -93,7 +95,8 @@ TEST_F(DataFileTest, WritesReuseTheCaseOfAnExistingFileAndReplaceItWhole) {
         CDataFile file;
         ASSERT_TRUE(file.Open("save\\Result.txt", CDataFile::kWrite));
         EXPECT_TRUE(file.WriteLine("one"));
-    }  // the destructor completes the write
+        EXPECT_TRUE(file.Close());
+    }
     {
         CDataFile file;
         ASSERT_TRUE(file.Open("SAVE\\RESULT.TXT", CDataFile::kAppend));
@@ -103,15 +106,23 @@ TEST_F(DataFileTest, WritesReuseTheCaseOfAnExistingFileAndReplaceItWhole) {
     EXPECT_EQ(first_.List("SAVE"), (std::vector<std::string>{"Result.txt", "STATE.DAT"}));
     EXPECT_EQ(first_.Read("SAVE/Result.txt"), "one\r\ntwo\r\n");
 
-    // A dropped write leaves the old file alone and no temporary behind.
-    {
-        CDataFile file;
-        ASSERT_TRUE(file.Open("save/state.dat", CDataFile::kWrite));
-        ASSERT_TRUE(file.Write("half", 4));
-        file.Discard();
-    }
-    EXPECT_EQ(first_.Read("SAVE/STATE.DAT"), "new");
-    EXPECT_EQ(first_.List("SAVE"), (std::vector<std::string>{"Result.txt", "STATE.DAT"}));
+    // A write dropped by Discard, or by a writer that gives up part-way and
+    // returns without closing, leaves the old file alone and no temporary
+    // behind; so does reopening the object for something else.
+    const auto dropped = [&](const char* what, auto drop) {
+        SCOPED_TRACE(what);
+        {
+            CDataFile file;
+            ASSERT_TRUE(file.Open("save/state.dat", CDataFile::kWrite));
+            ASSERT_TRUE(file.Write("half", 4));
+            drop(file);
+        }
+        EXPECT_EQ(first_.Read("SAVE/STATE.DAT"), "new");
+        EXPECT_EQ(first_.List("SAVE"), (std::vector<std::string>{"Result.txt", "STATE.DAT"}));
+    };
+    dropped("discarded", [](CDataFile& file) { file.Discard(); });
+    dropped("abandoned", [](CDataFile&) {});
+    dropped("reopened", [](CDataFile& file) { EXPECT_TRUE(file.Open("save/result.txt", CDataFile::kRead)); });
 
     // No folder to write into.
     CDataFile file;
@@ -119,7 +130,8 @@ TEST_F(DataFileTest, WritesReuseTheCaseOfAnExistingFileAndReplaceItWhole) {
 }
 
 TEST_F(DataFileTest, CloseReportsAFailedFlushOrReplace) {
-    if (fs::exists("/dev/full")) {
+    // Appends go to the folder writes go to, so this needs a writable /dev.
+    if (fs::exists("/dev/full") && ::access("/dev", W_OK | X_OK) == 0) {
         CDataFile::SetSearchPaths("/dev/", nullptr, nullptr);
         CDataFile full;
         ASSERT_TRUE(full.Open("full", CDataFile::kAppend));
