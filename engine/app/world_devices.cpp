@@ -5,6 +5,8 @@
 #include "engine/data/environment.h"
 #include "engine/data/resource_rom.h"
 #include "engine/host/host.h"
+#include "flow/records/player_files.h"
+#include "flow/records/record_table.h"
 
 namespace {
 
@@ -27,6 +29,9 @@ public:
     }
     bool LoadRom() override { return CResourceRom::Load(); }
     void LoadRecords(RecordFileHeader& header, bool stateFile) override {
+        // Temporaries of the player's files that a killed save left behind
+        // go before the player's table is read.
+        if (stateFile) player_files::RemoveStaleTemporaries(PlayerFileNames());
         (stateFile ? theWorld.m_records : theWorld.m_netRecords).Load(header, stateFile);
     }
     void SaveRecords(const RecordFileHeader& header) override { theWorld.m_records.Save(header); }

@@ -1,5 +1,6 @@
 #include "flow/records/player_files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,6 +17,32 @@ namespace player_files {
 namespace {
 
 FaultPlan thePlan;
+
+// The suffix WriteReplacing's temporary names add: ".tmp" and the six
+// letters or digits mkstemp puts in place of its Xs.
+constexpr char kTempMark[] = ".tmp";
+constexpr std::size_t kTempMarkLength = sizeof kTempMark - 1;
+constexpr std::size_t kTempUniqueLength = 6;
+
+char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool IsOwnTemporary(const std::string& entry, const std::vector<std::string>& names) {
+    for (const std::string& name : names) {
+        if (entry.size() != name.size() + kTempMarkLength + kTempUniqueLength) continue;
+        bool same = true;
+        for (std::size_t i = 0; i < name.size() && same; ++i)
+            same = Lower(entry[i]) == Lower(name[i]);
+        if (!same || entry.compare(name.size(), kTempMarkLength, kTempMark) != 0) continue;
+        bool unique = true;
+        for (std::size_t i = name.size() + kTempMarkLength; i < entry.size(); ++i) {
+            const char c = entry[i];
+            unique = unique &&
+                     ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'));
+        }
+        if (unique) return true;
+    }
+    return false;
+}
 
 std::string ParentOf(const std::string& path) {
     const std::size_t slash = path.rfind('/');
@@ -75,7 +102,7 @@ void SyncFolder(const std::string& folder) {
 bool WriteReplacing(const std::string& target, const std::vector<Piece>& pieces) {
     if (target.empty()) return false;
     const std::string folder = ParentOf(target);
-    std::string temp = target + ".tmpXXXXXX";
+    std::string temp = target + kTempMark + std::string(kTempUniqueLength, 'X');
     const int fd = ::mkstemp(temp.data());
     if (fd < 0) return false;
     ::fchmod(fd, 0644);
@@ -124,16 +151,9 @@ void SetFaultPlan(const FaultPlan& plan) { thePlan = plan; }
 void ClearFaultPlan() { thePlan = FaultPlan{}; }
 
 std::string PlayerFolder() {
-    for (const std::string& prefix : theSearchPaths) {
-        if (prefix.empty()) continue;
-        // The folder part of a name in this search folder, its letter case
-        // resolved as the data layer resolves it.
-        const std::string probe = ResolveDataPath(prefix + "state.dat", true);
-        if (probe.empty()) continue;
-        const std::string folder = ParentOf(probe);
-        if (IsDirectory(folder) && ::access(folder.c_str(), W_OK | X_OK) == 0) return folder;
-    }
-    return {};
+    // The folder part of a name where the data layer writes it.
+    const std::string probe = ResolveWritePath("state.dat");
+    return probe.empty() ? std::string() : ParentOf(probe);
 }
 
 std::string PathInPlayerFolder(const std::string& name) {
@@ -144,7 +164,8 @@ std::string PathInPlayerFolder(const std::string& name) {
     return path;
 }
 
-bool ReadWholeFile(const std::string& name, u64 limit, std::vector<u8>& out, std::string* foundPath) {
+bool ReadWholeFile(const std::string& name, u64 limit, std::vector<u8>& out,
+                   std::string* foundPath) {
     out.clear();
     for (const std::string& prefix : theSearchPaths) {
         if (prefix.empty()) continue;
@@ -154,6 +175,49 @@ bool ReadWholeFile(const std::string& name, u64 limit, std::vector<u8>& out, std
         return ReadPath(path, limit, out);
     }
     return false;
+}
+
+bool ReadPlayerFile(const std::vector<std::string>& names, u64 limit, std::vector<u8>& out,
+                    std::string* foundPath) {
+    out.clear();
+    if (foundPath != nullptr) foundPath->clear();
+    for (const std::string& name : names) {
+        const std::string path = PathInPlayerFolder(name);
+        if (path.empty() || !IsRegularFile(path)) continue;
+        if (foundPath != nullptr) *foundPath = path;
+        return ReadPath(path, limit, out);
+    }
+    for (const std::string& name : names) {
+        std::string found;
+        const bool read = ReadWholeFile(name, limit, out, &found);
+        if (found.empty()) continue;
+        if (foundPath != nullptr) *foundPath = found;
+        return read;
+    }
+    return false;
+}
+
+int RemoveStaleTemporaries(const std::vector<std::string>& names) {
+    const std::string folder = PlayerFolder();
+    if (folder.empty()) return 0;
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr) return 0;
+    // The names are read first and deleted afterwards.
+    std::vector<std::string> stale;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string entryName = entry->d_name;
+        if (IsOwnTemporary(entryName, names)) stale.push_back(entryName);
+    }
+    ::closedir(dir);
+    int removed = 0;
+    for (const std::string& name : stale) {
+        const std::string path = folder + name;
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        if (::unlink(path.c_str()) == 0) ++removed;
+    }
+    if (removed > 0) SyncFolder(folder);
+    return removed;
 }
 
 bool ReplaceFile(const std::string& name, const std::vector<Piece>& pieces) {

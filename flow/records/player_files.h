@@ -7,7 +7,8 @@
 //
 // All of them are created, replaced, copied and deleted in one folder: the
 // first search folder that accepts a new file (the folder where the data
-// layer writes).
+// layer writes), and they are read from that folder first, so an old copy in
+// a read-only folder searched earlier cannot hide them.
 #include <string>
 #include <vector>
 
@@ -38,8 +39,22 @@ std::string PathInPlayerFolder(const std::string& name);
 
 // Reads the whole of name, found through the search folders in order and
 // never through the read cache. False when it cannot be opened or read, or
-// when it is longer than limit bytes.
-bool ReadWholeFile(const std::string& name, u64 limit, std::vector<u8>& out, std::string* foundPath = nullptr);
+// when it is longer than limit bytes. foundPath is the path of the file
+// found (empty when none was).
+bool ReadWholeFile(const std::string& name, u64 limit, std::vector<u8>& out,
+                   std::string* foundPath = nullptr);
+
+// Reads the first of names that the player folder holds; only when it holds
+// none of them, the first found through the search folders (name by name,
+// each through the folders in order). Otherwise as ReadWholeFile.
+bool ReadPlayerFile(const std::vector<std::string>& names, u64 limit, std::vector<u8>& out,
+                    std::string* foundPath = nullptr);
+
+// Deletes the temporary files a killed write of one of names left in the
+// player folder: regular files named as one of names (in any letter case)
+// followed by ".tmp" and six letters or digits. Nothing else is touched.
+// Returns how many were deleted.
+int RemoveStaleTemporaries(const std::vector<std::string>& names);
 
 // Writes the pieces, one after another, as the new contents of name in the
 // player folder. On any failure the old file stays and nothing of the new

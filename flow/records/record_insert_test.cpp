@@ -80,6 +80,7 @@ void RunCase(const InsertCase& c) {
     ScoreRecord record;
     record.score = c.score;
     record.character = c.character;
+    record.stage = static_cast<u8>(c.practice ? c.row + 1 : 3);  // as the score keeper submits it
     record.name[0] = 77;
     const std::vector<u8> blob = fixtures::MakeSnapshotBlob(2, 1, 555);
     record.snapshot = CopySnapshotBlob(blob.data(), static_cast<u32>(blob.size()));

@@ -10,6 +10,7 @@
 #include "engine/data/packer.h"
 #include "engine/data/resource_rom.h"
 #include "flow/records/player_files.h"
+#include "flow/replay/replay_recorder.h"
 #include "world/snapshots/snapshot_blob.h"
 
 static_assert(kDefaultRecordOptions == kDefaultOptions && kDefaultRecordSettings == kDefaultSettings,
@@ -122,6 +123,16 @@ void DecodeScoreRecord(const u8* in, ScoreRecord& r) {
     r.unused = 0;
 }
 
+std::vector<std::string> PlayerFileNames() {
+    std::vector<std::string> names = {"state.dat", "state.dat.bad", MakeReplayFileName(false, false, kLastReplaySlot, 0)};
+    for (const bool practice : {false, true})
+        for (const bool keyControl : {false, true})
+            for (i32 slot = 0; slot < (practice ? CRecordTable::kPracticeRows : CRecordTable::kGameRows); ++slot)
+                for (i32 character = 0; character < 3; ++character)
+                    names.push_back(MakeReplayFileName(practice, keyControl, slot, character));
+    return names;
+}
+
 CRecordTable::~CRecordTable() { FreeSnapshots(); }
 
 void CRecordTable::FreeSnapshots() {
@@ -205,7 +216,11 @@ bool CRecordTable::ReadFile(RecordFileHeader& header, bool stateFile) {
     const char* name = stateFile ? "state.dat" : "netstate.dat";
     std::vector<u8> image;
     std::string found;
-    const bool read = player_files::ReadWholeFile(name, kFileHeaderBytes + u64{kRecordBodyLimit}, image, &found);
+    // The player's own table is read from the folder it is written to; the
+    // table of another player is only read.
+    const u64 limit = kFileHeaderBytes + u64{kRecordBodyLimit};
+    const bool read = stateFile ? player_files::ReadPlayerFile({name}, limit, image, &found)
+                                : player_files::ReadWholeFile(name, limit, image, &found);
     if (found.empty()) return false;
     if (read && ReadImage(image.data(), image.size(), header)) return true;
     // The player's own table is kept aside before the defaults can replace it.
@@ -246,13 +261,18 @@ bool CRecordTable::ReadImage(const u8* image, u64 length, RecordFileHeader& head
     ScoreRecord practice[2 * kPracticeRows];
     u64 offset = 0;
     bool ok = true;
-    const auto take = [&](ScoreRecord& record) {
+    const auto take = [&](ScoreRecord& record, bool practiceRow, int row) {
         if (!ok) return;
         if (offset + kRecordStep > unpacked) {
             ok = false;
             return;
         }
         DecodeScoreRecord(body.data() + offset, record);
+        const bool stageFits = practiceRow ? record.stage == row + 1 : record.stage <= kMaxRecordStage;
+        if (record.character > kMaxRecordCharacter || !stageFits) {
+            ok = false;
+            return;
+        }
         const u32 blobSize = Get32(body.data() + offset + kScoreRecordBytes);
         const u8* blob = body.data() + offset + kScoreRecordBytes;
         if (offset + kScoreRecordBytes + blobSize > unpacked || !snapshot_blob::IsValid(blob, blobSize)) {
@@ -264,8 +284,8 @@ bool CRecordTable::ReadImage(const u8* image, u64 length, RecordFileHeader& head
         offset += kScoreRecordBytes + blobSize;
     };
     for (int variant = 1; variant >= 0; --variant) {
-        for (int row = kGameRows - 1; row >= 0; --row) take(game[variant + 2 * row]);
-        for (int row = kPracticeRows - 1; row >= 0; --row) take(practice[variant + 2 * row]);
+        for (int row = kGameRows - 1; row >= 0; --row) take(game[variant + 2 * row], false, row);
+        for (int row = kPracticeRows - 1; row >= 0; --row) take(practice[variant + 2 * row], true, row);
     }
     if (!ok) return false;
 

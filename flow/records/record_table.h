@@ -5,6 +5,7 @@
 // was set. "state.dat" holds one table and, in its header, the option and
 // settings words; "netstate.dat" holds another that is only ever read.
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/base/types.h"
@@ -62,6 +63,16 @@ inline constexpr u16 kDefaultSnapshotEntry = 78;
 extern const u8 kDefaultRecordName[10];
 // Largest unpacked body a reader accepts.
 inline constexpr u32 kRecordBodyLimit = 64u << 20;
+// A record read from a file must hold a character 0 to 3 and a stage the
+// row it is filed under can hold: a game row the score keeper's stage index
+// 0 to kMaxRecordStage, practice row r the stage r + 1. Any other value is
+// damage, so the readers of a record may index tables with both.
+inline constexpr u8 kMaxRecordCharacter = 3;
+inline constexpr u8 kMaxRecordStage = 9;
+
+// Every name of the player's own files: "state.dat", its damaged copy
+// "state.dat.bad" and every replay file name.
+std::vector<std::string> PlayerFileNames();
 
 class CRecordTable {
 public:

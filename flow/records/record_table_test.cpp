@@ -125,6 +125,11 @@ TEST_F(RecordsFixture, SaveAndLoadRoundTrip) {
     table->GameRecord(1, 3).score = 77777;
     table->GameRecord(1, 3).time[5] = 126;
     table->PracticeRecord(0, 11).misses = 9;
+    // The limits of the values readers index with are kept.
+    table->GameRecord(1, 4).character = 3;
+    table->GameRecord(1, 4).stage = 9;
+    table->GameRecord(0, 5).stage = 0;
+    table->PracticeRecord(1, 11).stage = 12;
     const std::vector<u8> blob = fixtures::MakeSnapshotBlob(3, 5, 1234);
     table->GameRecord(0, 0).snapshot = CopySnapshotBlob(blob.data(), static_cast<u32>(blob.size()));
     table->GameRecord(0, 0).snapshotSize = static_cast<u32>(blob.size());
@@ -148,6 +153,10 @@ TEST_F(RecordsFixture, SaveAndLoadRoundTrip) {
     EXPECT_EQ(back.GameRecord(1, 3).score, 77777u);
     EXPECT_EQ(back.GameRecord(1, 3).time[5], 126);
     EXPECT_EQ(back.PracticeRecord(0, 11).misses, 9);
+    EXPECT_EQ(back.GameRecord(1, 4).character, 3);
+    EXPECT_EQ(back.GameRecord(1, 4).stage, 9);
+    EXPECT_EQ(back.GameRecord(0, 5).stage, 0);
+    EXPECT_EQ(back.PracticeRecord(1, 11).stage, 12);
     EXPECT_TRUE(SameBlob(back.GameRecord(0, 0), blob));
     EXPECT_TRUE(SameBlob(back.GameRecord(1, 0), DefaultBlob()));
     EXPECT_EQ(folder.List(), std::vector<std::string>{"state.dat"});
@@ -289,6 +298,30 @@ TEST_F(RecordsFixture, DamagedFilesGiveTheDefaultsAndAreKeptAside) {
                 if (index == 0) blob.assign(24, 0);
             })));
 
+    // Values later readers use as table indices.
+    const auto recordChange = [](auto change) {
+        return MakeRecordFile(MakeRecordBody(
+            [change](int, int variant, bool practice, int row, ScoreRecord& record, std::vector<u8>&) {
+                change(variant, practice, row, record);
+            }));
+    };
+    add("a character of 4", recordChange([](int variant, bool practice, int row, ScoreRecord& r) {
+            if (variant == 0 && !practice && row == 9) r.character = 4;
+        }));
+    add("a character of 255", recordChange([](int variant, bool practice, int row, ScoreRecord& r) {
+            if (variant == 1 && practice && row == 0) r.character = 255;
+        }));
+    add("a game stage of 10", recordChange([](int variant, bool practice, int row, ScoreRecord& r) {
+            if (variant == 1 && !practice && row == 2) r.stage = 10;
+        }));
+    add("a practice run filed under another stage",
+        recordChange([](int variant, bool practice, int row, ScoreRecord& r) {
+            if (variant == 0 && practice && row == 4) r.stage = 4;
+        }));
+    add("a practice stage of 0", recordChange([](int variant, bool practice, int row, ScoreRecord& r) {
+            if (variant == 0 && practice && row == 0) r.stage = 0;
+        }));
+
     for (const Case& c : cases) {
         folder.Write("state.dat", c.file);
         std::remove(folder.File("state.dat.bad").c_str());
@@ -420,8 +453,8 @@ TEST_F(RecordsFixture, RecordsWithoutSnapshotsAndBodiesThatDoNotPack) {
         r.level = static_cast<i16>(next());
         r.bonusCount = static_cast<u16>(next());
         r.bonusLevel = static_cast<i8>(next());
-        r.character = static_cast<u8>(next());
-        r.stage = static_cast<u8>(next());
+        r.character = static_cast<u8>(next() & 3);
+        r.stage = static_cast<u8>(next() % 10);
         r.captureShield = static_cast<u8>(next());
         for (u8& c : r.name) c = static_cast<u8>(next());
         for (i32& t : r.time) t = static_cast<i32>(next() * 977u);
@@ -435,7 +468,10 @@ TEST_F(RecordsFixture, RecordsWithoutSnapshotsAndBodiesThatDoNotPack) {
         r.snapshotSize = static_cast<u32>(blob.size());
     };
     for (ScoreRecord& r : table->m_game) scramble(r);
-    for (ScoreRecord& r : table->m_practiceBest) scramble(r);
+    for (int i = 0; i < 2 * CRecordTable::kPracticeRows; ++i) {
+        scramble(table->m_practiceBest[i]);
+        table->m_practiceBest[i].stage = static_cast<u8>(i / 2 + 1);  // practice row r holds stage r + 1
+    }
     std::vector<u8> plain;
     ASSERT_TRUE(table->BuildBody(plain));
     ASSERT_EQ(PackInPlace(plain.data(), static_cast<i32>(plain.size())), 0)

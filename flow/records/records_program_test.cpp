@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -102,4 +103,23 @@ TEST(RecordsProgram, OptionAndSettingsWordsSurviveARestart) {
     EXPECT_EQ(table->GameRecord(1, 10).score, 5000u);
     EXPECT_EQ(table->PracticeRecord(0, 0).score, 5045u);
     EXPECT_FALSE(folder.Has("state.dat.bad"));
+}
+
+TEST(RecordsProgram, StartUpRemovesTheTemporariesOfKilledSavesOnly) {
+    const std::string binary = ProgramPath();
+    if (binary.empty()) GTEST_SKIP() << "the program was not found";
+    ScratchFolder folder(ScratchFolder::kOnlySearchFolder);
+    std::vector<std::vector<u8>> entries(78);
+    entries[77] = fixtures::MakeSnapshotBlob(1, 0, 7);
+    ASSERT_TRUE(romfile::WriteResourceFile(folder.File("resource.rom"), entries));
+    folder.Write("state.dat.tmpAb12Cd", "half a table");
+    folder.Write("rp_gm_j_02_kan.dat.tmp9Zx0Qw", "half a replay");
+    const std::vector<std::string> others = {"notes.txt.tmpAb12Cd", "state.dat.tmp", "state.dat.tmpAb12C"};
+    for (const std::string& name : others) folder.Write(name, "not ours");
+
+    ASSERT_TRUE(RunIn(folder, binary));
+    std::vector<std::string> want = others;
+    want.insert(want.end(), {"resource.rom", "state.dat"});
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(folder.List(), want);
 }

@@ -232,16 +232,13 @@ bool CReplayRecorder::ReadDemoImage(const u8* image, u64 length) {
 }
 
 bool CReplayRecorder::Load(i32 slot, bool practice, bool keyControl) {
-    for (int c = 0; c < 3; ++c) {
-        std::vector<u8> image;
-        std::string found;
-        const std::string name = MakeReplayFileName(practice, keyControl, slot, c);
-        const bool read = player_files::ReadWholeFile(name, kReplayFileLimit, image, &found);
-        // The first name that exists is the slot's file, whatever it holds.
-        if (!found.empty()) return read && ReadImage(image.data(), image.size());
-        if (slot == kLastReplaySlot) break;
-    }
-    return false;
+    std::vector<std::string> names;
+    for (int c = 0; c < (slot == kLastReplaySlot ? 1 : 3); ++c)
+        names.push_back(MakeReplayFileName(practice, keyControl, slot, c));
+    // The first name that exists, in the player folder before the other
+    // search folders, is the slot's file, whatever it holds.
+    std::vector<u8> image;
+    return player_files::ReadPlayerFile(names, kReplayFileLimit, image) && ReadImage(image.data(), image.size());
 }
 
 bool CReplayRecorder::LoadDemo() {
