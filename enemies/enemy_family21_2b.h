@@ -7,6 +7,7 @@
 // field 512 pixels wide whose picture is drawn 64 pixels right of its x.
 #include "engine/app/app_flags.h"
 #include "engine/base/types.h"
+#include "world/effects/effect_family4b.h"
 #include "world/objects/spawn_record.h"
 #include "world/objects/type_id.h"
 
@@ -15,9 +16,6 @@ class CGameObject;
 
 inline constexpr TypeId kEnemyItemCarrier = 0x21000001;  // param: the item's TypeId
 inline constexpr TypeId kEnemyBonusTarget = 0x2b000001;  // param: pattern 1..8
-
-// The banner effect of a destroyed target.
-inline constexpr TypeId kEffectBonusBanner = 0x4b000002;
 
 // Work words of the carrier.
 namespace carrier {
