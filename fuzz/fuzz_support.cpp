@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -42,9 +43,25 @@ void WriteSeeds(const char* folder) {
     }
 }
 
+// Adds -max_len when the target asks for one and the command line has none;
+// libFuzzer reads its flags after this start-up.
+void AddMaxLength(int* argc, char*** argv) {
+    if (FuzzMaxInputLength == nullptr) return;
+    for (int i = 1; i < *argc; ++i)
+        if (std::strncmp((*argv)[i], "-max_len=", 9) == 0) return;
+    static std::string flag = "-max_len=" + std::to_string(FuzzMaxInputLength());
+    static std::vector<char*> args;
+    args.assign(*argv, *argv + *argc);
+    args.push_back(flag.data());
+    args.push_back(nullptr);
+    *argv = args.data();
+    *argc += 1;
+}
+
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    AddMaxLength(argc, argv);
     if (const char* folder = std::getenv("KOLVAREN_FUZZ_SEEDS")) {
         WriteSeeds(folder);
         std::exit(0);

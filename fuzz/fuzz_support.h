@@ -19,6 +19,10 @@ struct FuzzSeed {
 // The target's seed inputs, made with the fixture writers.
 std::vector<FuzzSeed> FuzzSeeds();
 
+// A target may define this: the longest input worth trying, when longer ones
+// only slow it down (libFuzzer's -max_len, unless the command line gives one).
+__attribute__((weak)) std::size_t FuzzMaxInputLength();
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
 // A folder of the target's own, made the only search folder on first use

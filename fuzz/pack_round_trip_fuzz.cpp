@@ -26,3 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(buffer == input);
     return 0;
 }
+
+// Matches reach back 31 bytes and run 32 at most, so a few hundred bytes hold
+// every case; packing longer inputs only slows the search.
+std::size_t FuzzMaxInputLength() { return 512; }
