@@ -35,7 +35,7 @@ void InitEffectFamily4b(CEffect& e, const SpawnRecord& record) {
             SetCountdown(e, -1);
             SetPackedSprite(e, record, 0);
             break;
-        case kEffectBonusTargetBanner:
+        case kEffectBonusBanner:
             e.m_update = &UpdateBonusTargetBanner;
             e.m_work[0] = 0;
             SetSprite(e, 0, 160, 208, 191, 239, e.m_x, e.m_y);

@@ -13,7 +13,7 @@ class CEffect;
 class CGameObject;
 
 inline constexpr TypeId kEffectTrialStill = 0x4b000001;
-inline constexpr TypeId kEffectBonusTargetBanner = 0x4b000002;
+inline constexpr TypeId kEffectBonusBanner = 0x4b000002;
 inline constexpr TypeId kEffectScrollUpPiece = 0x4b000003;
 
 // The banner holds kBonusBannerShown of m_bonusFlags (app_flags.h) while it shows.

@@ -12,7 +12,7 @@ using TrialTest = EffectTest;
 
 TEST_F(TrialTest, TheBannerHoldsItsBonusBitWhileItShows) {
     theWorld.m_bonusFlags.Set(0x10);
-    CEffect* b = Add(100, 50, kEffectBonusTargetBanner);
+    CEffect* b = Add(100, 50, kEffectBonusBanner);
     EXPECT_EQ(theWorld.m_bonusFlags.m_bits, 0x14u);
     for (int n = 1; n <= 158; ++n) {
         theWorld.m_effectList.Update();

@@ -134,7 +134,7 @@ TEST_F(KindsTest, EveryKindsFirstSpriteDrawsAndLifetime) {
          kStill},
         {"trial still at negative halves", packed(kEffectTrialStill, -20, -30, 16, 32, 40, 30), 0,
          Rect(16, 32, 56, 62), {-20, -30}, 1, 0, kStill},
-        {"bonus banner", at(kEffectBonusTargetBanner), 0, Rect(160, 208, 191, 239), {300, 200}, 1, 0, 159},
+        {"bonus banner", at(kEffectBonusBanner), 0, Rect(160, 208, 191, 239), {300, 200}, 1, 0, 159},
         {"scroll-up piece 192 high", packed(kEffectScrollUpPiece, 100, 50, 0, 32, 64, 192), 0, Rect(0, 32, 64, 224),
          {100, 50}, 1, 0, 301},
         {"scroll-up piece at top 352", packed(kEffectScrollUpPiece, 100, 50, 0, 352, 64, 30), 1,
