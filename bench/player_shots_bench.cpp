@@ -12,10 +12,10 @@
 
 namespace {
 
-constexpr std::array<TypeId, 4> kHoming = {kShotHoming, kShotHomingSpeed8, kShotHomingSpeed16,
-                                           kShotHomingSpeed12};
-constexpr std::array<TypeId, 6> kOthers = {kShotLinked11, kShotStraight, kShotAccelerate,
-                                           kShotPierce,   kShotSwing6,   kShotCurve};
+constexpr std::array<TypeId, 4> kHoming = {kGunShotHoming, kGunShotHomingSpeed8,
+                                           kGunShotHomingSpeed16, kGunShotHomingSpeed12};
+constexpr std::array<TypeId, 6> kOthers = {kGunShotLinked11, kGunShotStraight, kGunShotAccelerate,
+                                           kGunShotPierce,   kGunShotSwing6,   kGunShotCurve};
 
 bool IsHoming(TypeId kind) {
     for (const TypeId h : kHoming) {

@@ -34,32 +34,32 @@ struct DemoVolley {
 // The three phases (t up to 89, 120 to 209, 240 to 329) of each character.
 constexpr DemoVolley kDemoVolleys[4][3] = {
     {
-        {6, kShotLinked11, DemoParams::kFixed, 1, {{120, 0x00000E00}}},
+        {6, kGunShotLinked11, DemoParams::kFixed, 1, {{120, 0x00000E00}}},
         {8,
-         kShotLinkedPair,
+         kGunShotLinkedPair,
          DemoParams::kFixed,
          4,
          {{120, 0x04280D00}, {120, 0x07900C80}, {117, 0xFBD80D00}, {117, 0xF8700C80}}},
-        {3, kShotSplit, DemoParams::kFixed, 1, {{120, 0x00001000}}},
+        {3, kGunShotSplit, DemoParams::kFixed, 1, {{120, 0x00001000}}},
     },
     {
-        {6, kShotSwing7, DemoParams::kFixed, 2, {{120, 0xF4000A00}, {120, 0x0C000A00}}},
+        {6, kGunShotSwing7, DemoParams::kFixed, 2, {{120, 0xF4000A00}, {120, 0x0C000A00}}},
         {6,
-         kShotSwing6,
+         kGunShotSwing6,
          DemoParams::kFixed,
          4,
          {{120, 0xF6000A00}, {120, 0x0A000A00}, {136, 0x0A0008E0}, {104, 0xF60008E0}}},
-        {3, kShotCurve, DemoParams::kFixed, 2, {{120, 0xFA000C00}, {120, 0x06000C00}}},
+        {3, kGunShotCurve, DemoParams::kFixed, 2, {{120, 0xFA000C00}, {120, 0x06000C00}}},
     },
     {
-        {5, kShotStraight, DemoParams::kFixed, 1, {{120, 0x00000F00}}},
-        {3, kShotAccelerate, DemoParams::kRandom, 1, {{120, 0}}},
-        {7, kShotPierce, DemoParams::kRandom, 1, {{120, 0}}},
+        {5, kGunShotStraight, DemoParams::kFixed, 1, {{120, 0x00000F00}}},
+        {3, kGunShotAccelerate, DemoParams::kRandom, 1, {{120, 0}}},
+        {7, kGunShotPierce, DemoParams::kRandom, 1, {{120, 0}}},
     },
     {
-        {7, kShotHomingSpeed12, DemoParams::kFixed, 2, {{120, 0xFA000A64}, {120, 0x06000A64}}},
-        {10, kShotHomingSpeed8, DemoParams::kCircle, 4, {}},
-        {4, kShotHomingSpeed16, DemoParams::kFixed, 1, {{120, 0x0000F000}}},
+        {7, kGunShotHomingSpeed12, DemoParams::kFixed, 2, {{120, 0xFA000A64}, {120, 0x06000A64}}},
+        {10, kGunShotHomingSpeed8, DemoParams::kCircle, 4, {}},
+        {4, kGunShotHomingSpeed16, DemoParams::kFixed, 1, {{120, 0x0000F000}}},
     },
 };
 

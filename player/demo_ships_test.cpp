@@ -25,11 +25,11 @@ struct DemoCase {
 
 TEST_F(DemoTest, OneLoopOfEachCharacter) {
     const std::vector<DemoCase> cases = {
-        {0, {{kShotLinked11, 15}, {kShotLinkedPair, 48}, {kShotSplit, 30}}, 45, 12, 0},
-        {1, {{kShotSwing7, 30}, {kShotSwing6, 60}, {kShotCurve, 60}}, 45, 15, 0},
-        {2, {{kShotStraight, 18}, {kShotAccelerate, 30}, {kShotPierce, 13}}, 31, 30, 43},
+        {0, {{kGunShotLinked11, 15}, {kGunShotLinkedPair, 48}, {kGunShotSplit, 30}}, 45, 12, 0},
+        {1, {{kGunShotSwing7, 30}, {kGunShotSwing6, 60}, {kGunShotCurve, 60}}, 45, 15, 0},
+        {2, {{kGunShotStraight, 18}, {kGunShotAccelerate, 30}, {kGunShotPierce, 13}}, 31, 30, 43},
         {3,
-         {{kShotHomingSpeed12, 26}, {kShotHomingSpeed8, 36}, {kShotHomingSpeed16, 23}},
+         {{kGunShotHomingSpeed12, 26}, {kGunShotHomingSpeed8, 36}, {kGunShotHomingSpeed16, 23}},
          36,
          9,
          0},
@@ -102,25 +102,25 @@ struct VolleyCase {
 
 TEST_F(DemoTest, VolleysOfThePhases) {
     const std::vector<VolleyCase> cases = {
-        {0, 0, kShotLinked11, {{120, 0x00000E00}}},
+        {0, 0, kGunShotLinked11, {{120, 0x00000E00}}},
         {0,
          120,
-         kShotLinkedPair,
+         kGunShotLinkedPair,
          {{120, 0x04280D00}, {120, 0x07900C80}, {117, 0xFBD80D00}, {117, 0xF8700C80}}},
-        {0, 327, kShotSplit, {{120, 0x00001000}}},
-        {1, 84, kShotSwing7, {{120, 0xF4000A00}, {120, 0x0C000A00}}},
+        {0, 327, kGunShotSplit, {{120, 0x00001000}}},
+        {1, 84, kGunShotSwing7, {{120, 0xF4000A00}, {120, 0x0C000A00}}},
         {1,
          204,
-         kShotSwing6,
+         kGunShotSwing6,
          {{120, 0xF6000A00}, {120, 0x0A000A00}, {136, 0x0A0008E0}, {104, 0xF60008E0}}},
-        {1, 240, kShotCurve, {{120, 0xFA000C00}, {120, 0x06000C00}}},
-        {2, 85, kShotStraight, {{120, 0x00000F00}}},
-        {3, 7, kShotHomingSpeed12, {{120, 0xFA000A64}, {120, 0x06000A64}}},
+        {1, 240, kGunShotCurve, {{120, 0xFA000C00}, {120, 0x06000C00}}},
+        {2, 85, kGunShotStraight, {{120, 0x00000F00}}},
+        {3, 7, kGunShotHomingSpeed12, {{120, 0xFA000A64}, {120, 0x06000A64}}},
         {3,
          180,
-         kShotHomingSpeed8,
+         kGunShotHomingSpeed8,
          {{120, 0x000007F8}, {120, 0xFFFFF807}, {120, 0x000007F8}, {120, 0xFFFFF807}}},
-        {3, 328, kShotHomingSpeed16, {{120, 0x0000F000}}},
+        {3, 328, kGunShotHomingSpeed16, {{120, 0x0000F000}}},
     };
     for (const VolleyCase& c : cases) {
         SetUp();
@@ -135,10 +135,10 @@ TEST_F(DemoTest, VolleysOfThePhases) {
         }
         EXPECT_EQ(shots, c.shots) << "character " << c.character << " t " << c.t;
         EXPECT_EQ(Sounds().back().step, c.t + 2);
-        EXPECT_EQ(Sounds().back().slot,
-                  c.kind == kShotLinkedPair || c.kind == kShotSwing6 || c.kind == kShotHomingSpeed8
-                      ? 1
-                      : 0);
+        EXPECT_EQ(Sounds().back().slot, c.kind == kGunShotLinkedPair || c.kind == kGunShotSwing6 ||
+                                                c.kind == kGunShotHomingSpeed8
+                                            ? 1
+                                            : 0);
     }
 }
 
@@ -149,10 +149,10 @@ TEST_F(DemoTest, RandomVolleysDrawOnceEach) {
     EXPECT_EQ(Draws(), 0u);
     const std::vector<i32> draws = PeekDraws(1);
     Step();
-    const std::vector<PlayerSpawn> shots = SpawnsOf(kShotAccelerate);
+    const std::vector<PlayerSpawn> shots = SpawnsOf(kGunShotAccelerate);
     ASSERT_EQ(shots.size(), 1u);
     EXPECT_EQ(shots[0].step, 122);
-    EXPECT_EQ(shots[0].typeId, kShotAccelerate);
+    EXPECT_EQ(shots[0].typeId, kGunShotAccelerate);
     EXPECT_EQ(shots[0].param, (static_cast<u32>((draws[0] & 0x1FFF) - 4095) << 16) | 0x0400u);
     EXPECT_EQ(Draws(), 1u);
 }

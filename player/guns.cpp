@@ -41,7 +41,7 @@ struct Gun {
 // By character, then gun 1 to 3.
 constexpr Gun kGuns[4][3] = {
     {
-        {kShotLinked11,
+        {kGunShotLinked11,
          Rule::kInterval,
          6,
          Params::kFixed,
@@ -50,7 +50,7 @@ constexpr Gun kGuns[4][3] = {
          0,
          1,
          {{16, 0, 3584, 0}}},
-        {kShotLinkedPair,
+        {kGunShotLinkedPair,
          Rule::kInterval,
          8,
          Params::kFixed,
@@ -59,7 +59,7 @@ constexpr Gun kGuns[4][3] = {
          1,
          4,
          {{16, 3, 3328, 1064}, {16, 3, 3200, 1936}, {16, -3, 3328, -1064}, {16, -3, 3200, -1936}}},
-        {kShotSplit,
+        {kGunShotSplit,
          Rule::kThreeAndSix,
          6,
          Params::kFixed,
@@ -70,7 +70,7 @@ constexpr Gun kGuns[4][3] = {
          {{16, 0, 4096, 0}}},
     },
     {
-        {kShotSwing7,
+        {kGunShotSwing7,
          Rule::kInterval,
          6,
          Params::kFixed,
@@ -79,7 +79,7 @@ constexpr Gun kGuns[4][3] = {
          0,
          2,
          {{16, 0, 2560, -3072}, {16, 0, 2560, 3072}}},
-        {kShotSwing6,
+        {kGunShotSwing6,
          Rule::kInterval,
          6,
          Params::kFixed,
@@ -88,7 +88,7 @@ constexpr Gun kGuns[4][3] = {
          1,
          4,
          {{16, 0, 2560, -2560}, {16, 0, 2560, 2560}, {16, 16, 2272, 2560}, {16, -16, 2272, -2560}}},
-        {kShotCurve,
+        {kGunShotCurve,
          Rule::kThreeAndSix,
          6,
          Params::kFixed,
@@ -99,7 +99,7 @@ constexpr Gun kGuns[4][3] = {
          {{16, 0, 3072, -1536}, {16, 0, 3072, 1536}}},
     },
     {
-        {kShotStraight,
+        {kGunShotStraight,
          Rule::kInterval,
          5,
          Params::kFixed,
@@ -108,7 +108,7 @@ constexpr Gun kGuns[4][3] = {
          0,
          1,
          {{16, 0, 3840, 0}}},
-        {kShotAccelerate,
+        {kGunShotAccelerate,
          Rule::kInterval,
          4,
          Params::kRandom,
@@ -117,7 +117,7 @@ constexpr Gun kGuns[4][3] = {
          1,
          1,
          {{16, 0, 0, 0}}},
-        {kShotPierce,
+        {kGunShotPierce,
          Rule::kInterval,
          7,
          Params::kRandom,
@@ -128,7 +128,7 @@ constexpr Gun kGuns[4][3] = {
          {{16, 0, 0, 0}}},
     },
     {
-        {kShotHomingSpeed12,
+        {kGunShotHomingSpeed12,
          Rule::kInterval,
          7,
          Params::kFixed,
@@ -138,7 +138,7 @@ constexpr Gun kGuns[4][3] = {
          2,
          {{16, 0, 2660, -1536}, {16, 0, 2660, 1536}}},
         // Fires when the clock is above 9.
-        {kShotHomingSpeed8,
+        {kGunShotHomingSpeed8,
          Rule::kInterval,
          10,
          Params::kCircle,
@@ -147,7 +147,7 @@ constexpr Gun kGuns[4][3] = {
          1,
          4,
          {{0, 0, 0, 0}}},
-        {kShotHomingSpeed16,
+        {kGunShotHomingSpeed16,
          Rule::kInterval,
          4,
          Params::kFixed,
@@ -284,16 +284,16 @@ void FireAimedPair(i32 x, i32 y) {
     const i32 sx = WrapAdd(x, 12);
     const i32 upperY = WrapSub(y, 12);
     const u32 upper = AimedParam(sx, upperY, POINT{x, WrapSub(y, 120)}, true, 0xF3460CBAu);
-    AddShot(sx, upperY, kShotTrail, upper);
+    AddShot(sx, upperY, kGunShotTrail, upper);
     const i32 lowerY = WrapAdd(y, 12);
     const u32 lower = AimedParam(sx, lowerY, POINT{x, WrapAdd(y, 120)}, false, 0x0CBA0CBAu);
-    AddShot(sx, lowerY, kShotTrail, lower);
+    AddShot(sx, lowerY, kGunShotTrail, lower);
 }
 
 void FireDiagonalPair(i32 x, i32 y) {
     const i32 sx = WrapSub(x, 12);
-    AddShot(sx, WrapSub(y, 12), kShotHoming, Param(-1810, -1810));
-    AddShot(sx, WrapAdd(y, 12), kShotHoming, Param(-1810, 1810));
+    AddShot(sx, WrapSub(y, 12), kGunShotHoming, Param(-1810, -1810));
+    AddShot(sx, WrapAdd(y, 12), kGunShotHoming, Param(-1810, 1810));
 }
 
 u32 RandomSlantParam() {

@@ -75,10 +75,10 @@ struct GunCase {
 std::vector<GunCase> GunCases() {
     const std::vector<int> threeAndSix = {3, 4, 5, 6, 9, 10, 11, 12};
     return {
-        {0, 1, kShotLinked11, {6, 12, 18}, {6, 12}, 0, {{116, 200, 0x00000E00}}},
+        {0, 1, kGunShotLinked11, {6, 12, 18}, {6, 12}, 0, {{116, 200, 0x00000E00}}},
         {0,
          2,
-         kShotLinkedPair,
+         kGunShotLinkedPair,
          {8, 16, 24},
          {8},
          1,
@@ -86,17 +86,17 @@ std::vector<GunCase> GunCases() {
           {116, 203, 0x07900C80},
           {116, 197, 0xFBD80D00},
           {116, 197, 0xF8700C80}}},
-        {0, 3, kShotSplit, {3, 6, 9}, threeAndSix, 0, {{116, 200, 0x00001000}}},
+        {0, 3, kGunShotSplit, {3, 6, 9}, threeAndSix, 0, {{116, 200, 0x00001000}}},
         {1,
          1,
-         kShotSwing7,
+         kGunShotSwing7,
          {6, 12, 18},
          {6, 12},
          0,
          {{116, 200, 0xF4000A00}, {116, 200, 0x0C000A00}}},
         {1,
          2,
-         kShotSwing6,
+         kGunShotSwing6,
          {6, 12, 18},
          {6, 12},
          1,
@@ -106,24 +106,24 @@ std::vector<GunCase> GunCases() {
           {116, 184, 0xF60008E0}}},
         {1,
          3,
-         kShotCurve,
+         kGunShotCurve,
          {3, 6, 9},
          threeAndSix,
          0,
          {{116, 200, 0xFA000C00}, {116, 200, 0x06000C00}}},
-        {2, 1, kShotStraight, {5, 10, 15}, {5, 10}, 0, {{116, 200, 0x00000F00}}},
-        {2, 2, kShotAccelerate, {4, 8, 12}, {4, 8, 12}, 1, {{116, 200, kRandomParam}}},
-        {2, 3, kShotPierce, {7, 14, 21}, {7}, 0, {{116, 200, kRandomParam}}},
+        {2, 1, kGunShotStraight, {5, 10, 15}, {5, 10}, 0, {{116, 200, 0x00000F00}}},
+        {2, 2, kGunShotAccelerate, {4, 8, 12}, {4, 8, 12}, 1, {{116, 200, kRandomParam}}},
+        {2, 3, kGunShotPierce, {7, 14, 21}, {7}, 0, {{116, 200, kRandomParam}}},
         {3,
          1,
-         kShotHomingSpeed12,
+         kGunShotHomingSpeed12,
          {7, 14, 21},
          {7},
          0,
          {{116, 200, 0xFA000A64}, {116, 200, 0x06000A64}}},
         {3,
          2,
-         kShotHomingSpeed8,
+         kGunShotHomingSpeed8,
          {10, 20, 30},
          {10},
          1,
@@ -131,7 +131,7 @@ std::vector<GunCase> GunCases() {
           {100, 200, 0xFFFFF807},
           {100, 200, 0x000007F8},
           {100, 200, 0xFFFFF807}}},
-        {3, 3, kShotHomingSpeed16, {4, 8, 12}, {4, 8, 12}, 0, {{116, 200, 0x0000F000}}},
+        {3, 3, kGunShotHomingSpeed16, {4, 8, 12}, {4, 8, 12}, 0, {{116, 200, 0x0000F000}}},
     };
 }
 
@@ -186,7 +186,7 @@ TEST_F(GunTest, AfterAPauseTheFirstVolleyLeavesAtOnce) {
 TEST_F(GunTest, LinkedPairsKnowEachOther) {
     StartGun(0, 2);
     Step(8);
-    const std::vector<CGameObject*> shots = LivingOf(theWorld.m_playerShotList, kShotLinkedPair);
+    const std::vector<CGameObject*> shots = LivingOf(theWorld.m_playerShotList, kGunShotLinkedPair);
     ASSERT_EQ(shots.size(), 4u);
     // The head of the list holds the newest: the second pair's second shot.
     CGameObject* first = shots[1];
@@ -204,12 +204,12 @@ TEST_F(GunTest, PowerUpAddsTheAimedPairAfterTheVolley) {
     Step(6);
     const std::vector<PlayerSpawn> added = ShotSpawns(6);
     ASSERT_EQ(added.size(), 3u);
-    EXPECT_EQ(added[0].typeId, kShotLinked11);
-    EXPECT_EQ(added[1].typeId, kShotTrail);
+    EXPECT_EQ(added[0].typeId, kGunShotLinked11);
+    EXPECT_EQ(added[1].typeId, kGunShotTrail);
     EXPECT_EQ(added[1].x, 112);
     EXPECT_EQ(added[1].y, 188);
     EXPECT_EQ(added[1].param, 0xF3460CBAu);
-    EXPECT_EQ(added[2].typeId, kShotTrail);
+    EXPECT_EQ(added[2].typeId, kGunShotTrail);
     EXPECT_EQ(added[2].x, 112);
     EXPECT_EQ(added[2].y, 212);
     EXPECT_EQ(added[2].param, 0x0CBA0CBAu);
@@ -220,7 +220,7 @@ TEST_F(GunTest, ThreeAndSixAddsThePairOnlyAtSix) {
         StartGun(character, 3);
         ShipWork(*ship).m_powerClock = -240;
         Step(12);
-        const TypeId pair = character == 0 ? kShotTrail : kShotHoming;
+        const TypeId pair = character == 0 ? kGunShotTrail : kGunShotHoming;
         std::vector<int> steps;
         for (const PlayerSpawn& s : SpawnsOf(pair)) steps.push_back(s.step);
         EXPECT_EQ(steps, (std::vector<int>{6, 6, 12, 12})) << "character " << character;
@@ -233,11 +233,11 @@ TEST_F(GunTest, PowerUpAddsTheDiagonalPairAfterTheVolley) {
     Step(6);
     const std::vector<PlayerSpawn> added = ShotSpawns(6);
     ASSERT_EQ(added.size(), 6u);
-    EXPECT_EQ(added[4].typeId, kShotHoming);
+    EXPECT_EQ(added[4].typeId, kGunShotHoming);
     EXPECT_EQ(added[4].x, 88);
     EXPECT_EQ(added[4].y, 188);
     EXPECT_EQ(added[4].param, 0xF8EEF8EEu);
-    EXPECT_EQ(added[5].typeId, kShotHoming);
+    EXPECT_EQ(added[5].typeId, kGunShotHoming);
     EXPECT_EQ(added[5].x, 88);
     EXPECT_EQ(added[5].y, 212);
     EXPECT_EQ(added[5].param, 0x0712F8EEu);
@@ -245,7 +245,7 @@ TEST_F(GunTest, PowerUpAddsTheDiagonalPairAfterTheVolley) {
     ShipWork(*ship).m_powerClock = 0;
     ClearSpawns();
     Step(6);
-    EXPECT_TRUE(SpawnsOf(kShotHoming).empty());
+    EXPECT_TRUE(SpawnsOf(kGunShotHoming).empty());
 }
 
 struct AimedCase {
@@ -267,7 +267,7 @@ TEST_F(GunTest, AimedPairAimsOnlyAtTargetsOnItsSide) {
         for (const POINT& p : c.targets) AddTarget(p.x, p.y);
         ClearSpawns();
         FireAimedPair(100, 200);
-        const std::vector<PlayerSpawn> added = SpawnsOf(kShotTrail);
+        const std::vector<PlayerSpawn> added = SpawnsOf(kGunShotTrail);
         ASSERT_EQ(added.size(), 2u) << c.what;
         EXPECT_EQ(added[0].param, c.upper) << c.what;
         EXPECT_EQ(added[1].param, c.lower) << c.what;
@@ -293,7 +293,7 @@ TEST_F(GunTest, CircleRunsRoundAndStartsAgainWhenButton1IsLetGo) {
 TEST_F(GunTest, OneDrawPerRandomVolley) {
     for (const int gun : {2, 3}) {
         StartGun(2, gun);
-        const TypeId kind = gun == 2 ? kShotAccelerate : kShotPierce;
+        const TypeId kind = gun == 2 ? kGunShotAccelerate : kGunShotPierce;
         const std::vector<i32> draws = PeekDraws(10);
         Step(gun == 2 ? 40 : 70);
         EXPECT_EQ(Draws(), 10u);
@@ -320,7 +320,7 @@ TEST_F(GunTest, AGunEndsWithItsShipOrWhenReplaced) {
     // The volley still leaves on the frame the ship is lost.
     Step();
     EXPECT_EQ(gun->m_alive, 0);
-    EXPECT_EQ(VolleySteps(kShotLinked11), (std::vector<int>{6}));
+    EXPECT_EQ(VolleySteps(kGunShotLinked11), (std::vector<int>{6}));
 
     SetUp();
     CGameObject* stray = AddUnit(0, 0, kGun1, 4242);
@@ -328,7 +328,7 @@ TEST_F(GunTest, AGunEndsWithItsShipOrWhenReplaced) {
     Step();
     EXPECT_EQ(stray->m_alive, 0);
     Step(9);
-    EXPECT_TRUE(SpawnsOf(kShotLinked11).empty());
+    EXPECT_TRUE(SpawnsOf(kGunShotLinked11).empty());
 }
 
 TEST_F(GunTest, FireClockStopsAtItsCeiling) {
@@ -339,7 +339,7 @@ TEST_F(GunTest, FireClockStopsAtItsCeiling) {
     EXPECT_EQ(GunWork(*gun).m_fireClock, kCounterCeiling);
     Hold(true, false);
     Step();
-    EXPECT_EQ(VolleySteps(kShotLinked11), (std::vector<int>{4}));
+    EXPECT_EQ(VolleySteps(kGunShotLinked11), (std::vector<int>{4}));
 }
 
 }  // namespace

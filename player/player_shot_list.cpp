@@ -11,9 +11,9 @@ namespace {
 void SetUpPlayerShot(CPlayerShot& shot, const SpawnRecord& record) {
     switch (TypeIdTopByte(shot.m_typeId)) {
         // The captured enemy's detonation shots come with the capture.
-        case kShotFamily11:
+        case kPlayerShotFamily11:
             break;
-        case kShotFamily12:
+        case kPlayerShotFamily12:
             InitShotFamily12(shot, record);
             break;
         default:

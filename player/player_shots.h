@@ -15,20 +15,20 @@
 class CPlayerShot;
 
 // Family 0x12 (param: the velocity pair; 0 for a copy made by a hit, which draws its own).
-inline constexpr TypeId kShotLinked11 = 0x120B1121;
-inline constexpr TypeId kShotLinkedPair = 0x12091122;  // the gun links the two of a pair
-inline constexpr TypeId kShotSplit = 0x12081123;
-inline constexpr TypeId kShotTrail = 0x12061124;
-inline constexpr TypeId kShotSwing7 = 0x12071126;
-inline constexpr TypeId kShotSwing6 = 0x12061127;
-inline constexpr TypeId kShotCurve = 0x12061128;
-inline constexpr TypeId kShotHoming = 0x12041129;
-inline constexpr TypeId kShotStraight = 0x120F112A;
-inline constexpr TypeId kShotAccelerate = 0x120D112B;
-inline constexpr TypeId kShotPierce = 0x120C112C;
-inline constexpr TypeId kShotHomingSpeed8 = 0x120C112E;
-inline constexpr TypeId kShotHomingSpeed16 = 0x120A112F;
-inline constexpr TypeId kShotHomingSpeed12 = 0x120E112D;
+inline constexpr TypeId kGunShotLinked11 = 0x120B1121;
+inline constexpr TypeId kGunShotLinkedPair = 0x12091122;  // the gun links the two of a pair
+inline constexpr TypeId kGunShotSplit = 0x12081123;
+inline constexpr TypeId kGunShotTrail = 0x12061124;
+inline constexpr TypeId kGunShotSwing7 = 0x12071126;
+inline constexpr TypeId kGunShotSwing6 = 0x12061127;
+inline constexpr TypeId kGunShotCurve = 0x12061128;
+inline constexpr TypeId kGunShotHoming = 0x12041129;
+inline constexpr TypeId kGunShotStraight = 0x120F112A;
+inline constexpr TypeId kGunShotAccelerate = 0x120D112B;
+inline constexpr TypeId kGunShotPierce = 0x120C112C;
+inline constexpr TypeId kGunShotHomingSpeed8 = 0x120C112E;
+inline constexpr TypeId kGunShotHomingSpeed16 = 0x120A112F;
+inline constexpr TypeId kGunShotHomingSpeed12 = 0x120E112D;
 
 // Shots of whole TypeIds.
 inline constexpr TypeId kCaptureBeam = 0x10008431;      // param: the ship
@@ -37,8 +37,8 @@ inline constexpr TypeId kBarrierPiece = 0x10000052;     // param: const POINT* d
 inline constexpr TypeId kSweepShot = 0x1b000001;
 
 // The top bytes of the two shot families set up by family.
-inline constexpr u32 kShotFamily11 = 0x11;
-inline constexpr u32 kShotFamily12 = 0x12;
+inline constexpr u32 kPlayerShotFamily11 = 0x11;
+inline constexpr u32 kPlayerShotFamily12 = 0x12;
 
 // The work words of a family 0x12 shot. Words 4 and 5 mean different things by kind; each name
 // below is one kind's meaning of its word.

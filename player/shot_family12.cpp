@@ -24,20 +24,20 @@ struct Family12Row {
 
 // The swing and curve shots pick their source's left edge at set-up.
 constexpr Family12Row kFamily12[] = {
-    {kShotLinked11, &UpdateShotLinked, 16, 1, {0, 224, 31, 255}, 16},
-    {kShotLinkedPair, &UpdateShotLinked, 16, 1, {0, 224, 31, 255}, 16},
-    {kShotSplit, &UpdateShotSplit, 12, 0, {96, 408, 119, 431}, 12},
-    {kShotTrail, &UpdateShotTrail, 10, 1, {256, 208, 271, 223}, 8},
-    {kShotSwing7, &UpdateShotSwing, 16, 1, {0, 224, 31, 255}, 16},
-    {kShotSwing6, &UpdateShotSwing, 16, 1, {0, 224, 31, 255}, 16},
-    {kShotCurve, &UpdateShotCurve, 10, 1, {0, 192, 15, 207}, 8},
-    {kShotHoming, &UpdateShotHoming, 12, 1, {256, 224, 271, 239}, 8},
-    {kShotStraight, &UpdateShotStraight, 16, 1, {192, 224, 223, 255}, 16},
-    {kShotAccelerate, &UpdateShotAccelerate, 12, 0, {120, 504, 143, 527}, 16},
-    {kShotPierce, &UpdateShotPierce, 12, 1, {256, 240, 271, 255}, 8},
-    {kShotHomingSpeed8, &UpdateShotHomingSpeed, 10, 1, {256, 224, 271, 239}, 8},
-    {kShotHomingSpeed16, &UpdateShotHomingSpeed, 10, 1, {160, 192, 175, 207}, 8},
-    {kShotHomingSpeed12, &UpdateShotHomingSpeed, 10, 1, {256, 208, 271, 223}, 8},
+    {kGunShotLinked11, &UpdateShotLinked, 16, 1, {0, 224, 31, 255}, 16},
+    {kGunShotLinkedPair, &UpdateShotLinked, 16, 1, {0, 224, 31, 255}, 16},
+    {kGunShotSplit, &UpdateShotSplit, 12, 0, {96, 408, 119, 431}, 12},
+    {kGunShotTrail, &UpdateShotTrail, 10, 1, {256, 208, 271, 223}, 8},
+    {kGunShotSwing7, &UpdateShotSwing, 16, 1, {0, 224, 31, 255}, 16},
+    {kGunShotSwing6, &UpdateShotSwing, 16, 1, {0, 224, 31, 255}, 16},
+    {kGunShotCurve, &UpdateShotCurve, 10, 1, {0, 192, 15, 207}, 8},
+    {kGunShotHoming, &UpdateShotHoming, 12, 1, {256, 224, 271, 239}, 8},
+    {kGunShotStraight, &UpdateShotStraight, 16, 1, {192, 224, 223, 255}, 16},
+    {kGunShotAccelerate, &UpdateShotAccelerate, 12, 0, {120, 504, 143, 527}, 16},
+    {kGunShotPierce, &UpdateShotPierce, 12, 1, {256, 240, 271, 255}, 8},
+    {kGunShotHomingSpeed8, &UpdateShotHomingSpeed, 10, 1, {256, 224, 271, 239}, 8},
+    {kGunShotHomingSpeed16, &UpdateShotHomingSpeed, 10, 1, {160, 192, 175, 207}, 8},
+    {kGunShotHomingSpeed12, &UpdateShotHomingSpeed, 10, 1, {256, 208, 271, 223}, 8},
 };
 
 const Family12Row* RowOf(TypeId kind) {
@@ -113,8 +113,8 @@ void InitShotFamily12(CPlayerShot& shot, const SpawnRecord& record) {
     s.m_age = 0;
 
     switch (shot.m_typeId) {
-        case kShotSwing7:
-        case kShotSwing6: {
+        case kGunShotSwing7:
+        case kGunShotSwing6: {
             s.m_baseY = world.m_playerY;
             s.m_swing = shot.m_y != world.m_playerY ? 15 : 0;
             const i32 left = (s.m_swing != 0) != (s.m_vy < 0) ? 64 : 128;
@@ -122,39 +122,39 @@ void InitShotFamily12(CPlayerShot& shot, const SpawnRecord& record) {
             source.right = left + 31;
             break;
         }
-        case kShotCurve:
+        case kGunShotCurve:
             source.left = s.m_vy < 0 ? 256 : 288;
             source.right = source.left + 15;
             break;
-        case kShotAccelerate:
+        case kGunShotAccelerate:
             s.m_brake = s.m_vy / 4;
             break;
-        case kShotPierce:
+        case kGunShotPierce:
             s.m_brake = PackHalves(s.m_vy / 4, 0);
             shot.m_life = -1;
             break;
-        case kShotHomingSpeed8:
+        case kGunShotHomingSpeed8:
             s.m_turn = 256;
             break;
-        case kShotHomingSpeed16:
+        case kGunShotHomingSpeed16:
             s.m_turn = 512;
             break;
-        case kShotHomingSpeed12:
+        case kGunShotHomingSpeed12:
             s.m_turn = 384;
             break;
         default:
             break;
     }
 
-    if (shot.m_typeId == kShotSplit || shot.m_typeId == kShotCurve) {
+    if (shot.m_typeId == kGunShotSplit || shot.m_typeId == kGunShotCurve) {
         s.m_copyAge = param == 0 ? 1 : 0;
         if (param == 0) {
             // A copy made by a hit: a random direction, and no hit in its first frames.
             shot.m_hittable = 0;
             s.m_vx = CopyDraw();
             s.m_vy = CopyDraw();
-            SetVectorLength(&s.m_vx, &s.m_vy, shot.m_typeId == kShotSplit ? 3072 : 2048);
-        } else if (shot.m_typeId == kShotCurve) {
+            SetVectorLength(&s.m_vx, &s.m_vy, shot.m_typeId == kGunShotSplit ? 3072 : 2048);
+        } else if (shot.m_typeId == kGunShotCurve) {
             // The curve runs about the ship's line; the steps it would have made since the last
             // sixteenth frame are made at once.
             s.m_fy = 0;
@@ -315,7 +315,7 @@ bool UpdateShotPierce(CGameObject* self) {
 
 bool UpdateShotHomingSpeed(CGameObject* self) {
     ShotWork s(*self);
-    Home(self, s.m_turn, self->m_typeId == kShotHomingSpeed16 ? 3 : 1, WrapMul(s.m_turn, 8));
+    Home(self, s.m_turn, self->m_typeId == kGunShotHomingSpeed16 ? 3 : 1, WrapMul(s.m_turn, 8));
     MoveShot88(self);
     DrawAtOffset(*self, 8);
     if (OddFrame()) AddTrail(kEffectShotTrail19, self->m_x, self->m_y, self->m_typeId);

@@ -32,20 +32,20 @@ struct SetUpRow {
 
 TEST_F(ShotTest, SetUpOfEachKind) {
     const std::vector<SetUpRow> rows = {
-        {kShotLinked11, 16, 1, {0, 224, 31, 255}, {84, 184}, 1, 0, 0},
-        {kShotLinkedPair, 16, 1, {0, 224, 31, 255}, {84, 184}, 1, 0, 0},
-        {kShotSplit, 12, 0, {96, 408, 119, 431}, {88, 188}, 1, 0, 0},
-        {kShotTrail, 10, 1, {256, 208, 271, 223}, {92, 192}, 1, 0, 0},
-        {kShotSwing7, 16, 1, {128, 224, 159, 255}, {84, 184}, 1, 200, 0},
-        {kShotSwing6, 16, 1, {128, 224, 159, 255}, {84, 184}, 1, 200, 0},
-        {kShotCurve, 10, 1, {288, 192, 303, 207}, {92, 192}, 1, 0, 0},
-        {kShotHoming, 12, 1, {256, 224, 271, 239}, {92, 192}, 1, 0, 0},
-        {kShotStraight, 16, 1, {192, 224, 223, 255}, {84, 184}, 1, 0, 0},
-        {kShotAccelerate, 12, 0, {120, 504, 143, 527}, {84, 184}, 1, 64, 0},
-        {kShotPierce, 12, 1, {256, 240, 271, 255}, {92, 192}, -1, 64, 0},
-        {kShotHomingSpeed8, 10, 1, {256, 224, 271, 239}, {92, 192}, 1, 256, 0},
-        {kShotHomingSpeed16, 10, 1, {160, 192, 175, 207}, {92, 192}, 1, 512, 0},
-        {kShotHomingSpeed12, 10, 1, {256, 208, 271, 223}, {92, 192}, 1, 384, 0},
+        {kGunShotLinked11, 16, 1, {0, 224, 31, 255}, {84, 184}, 1, 0, 0},
+        {kGunShotLinkedPair, 16, 1, {0, 224, 31, 255}, {84, 184}, 1, 0, 0},
+        {kGunShotSplit, 12, 0, {96, 408, 119, 431}, {88, 188}, 1, 0, 0},
+        {kGunShotTrail, 10, 1, {256, 208, 271, 223}, {92, 192}, 1, 0, 0},
+        {kGunShotSwing7, 16, 1, {128, 224, 159, 255}, {84, 184}, 1, 200, 0},
+        {kGunShotSwing6, 16, 1, {128, 224, 159, 255}, {84, 184}, 1, 200, 0},
+        {kGunShotCurve, 10, 1, {288, 192, 303, 207}, {92, 192}, 1, 0, 0},
+        {kGunShotHoming, 12, 1, {256, 224, 271, 239}, {92, 192}, 1, 0, 0},
+        {kGunShotStraight, 16, 1, {192, 224, 223, 255}, {84, 184}, 1, 0, 0},
+        {kGunShotAccelerate, 12, 0, {120, 504, 143, 527}, {84, 184}, 1, 64, 0},
+        {kGunShotPierce, 12, 1, {256, 240, 271, 255}, {92, 192}, -1, 64, 0},
+        {kGunShotHomingSpeed8, 10, 1, {256, 224, 271, 239}, {92, 192}, 1, 256, 0},
+        {kGunShotHomingSpeed16, 10, 1, {160, 192, 175, 207}, {92, 192}, 1, 512, 0},
+        {kGunShotHomingSpeed12, 10, 1, {256, 208, 271, 223}, {92, 192}, 1, 384, 0},
     };
     for (const SetUpRow& r : rows) {
         SetUp();
@@ -60,7 +60,7 @@ TEST_F(ShotTest, SetUpOfEachKind) {
         EXPECT_EQ(w.m_vx, 512) << what;
         EXPECT_EQ(w.m_vy, 256) << what;
         EXPECT_EQ(w.m_fx, 25600) << what;
-        EXPECT_EQ(w.m_fy, r.kind == kShotCurve ? 0 : 51200) << what;
+        EXPECT_EQ(w.m_fy, r.kind == kGunShotCurve ? 0 : 51200) << what;
         EXPECT_EQ(s->m_work[4], r.word4) << what;
         EXPECT_EQ(s->m_work[5], r.word5) << what;
         EXPECT_EQ(s->m_sprite->slot, r.slot) << what;
@@ -85,7 +85,7 @@ TEST_F(ShotTest, SwingPictureBySideAndSlant) {
     for (const SwingCase& c : cases) {
         SetUp();
         theWorld.m_playerY = 200;
-        CPlayerShot* s = AddShot(100, c.y, kShotSwing7, Param(2560, c.vy));
+        CPlayerShot* s = AddShot(100, c.y, kGunShotSwing7, Param(2560, c.vy));
         EXPECT_EQ(ShotWork(*s).m_swing, c.swing) << "y " << c.y << " vy " << c.vy;
         EXPECT_EQ(s->m_sprite->src.left, c.left) << "y " << c.y << " vy " << c.vy;
         EXPECT_EQ(s->m_sprite->src.right, c.left + 31);
@@ -98,7 +98,8 @@ TEST_F(ShotTest, CopiesDrawTheirVelocityAndStartNotHittable) {
         i32 length;
         i32 left;
     };
-    for (const CopyCase& c : {CopyCase{kShotSplit, 3072, 96}, CopyCase{kShotCurve, 2048, 288}}) {
+    for (const CopyCase& c :
+         {CopyCase{kGunShotSplit, 3072, 96}, CopyCase{kGunShotCurve, 2048, 288}}) {
         SetUp();
         const std::vector<i32> draws = PeekDraws(2);
         CPlayerShot* s = AddShot(300, 100, c.kind, 0);
@@ -133,8 +134,9 @@ TEST_F(ShotTest, PicturesAlternateBetweenTwoCells) {
         i32 third;
     };
     const std::vector<CellCase> cases = {
-        {kShotLinked11, 0, 32, 0},   {kShotSplit, 96, 120, 96},      {kShotSwing6, 128, 160, 128},
-        {kShotCurve, 288, 304, 288}, {kShotStraight, 192, 224, 192},
+        {kGunShotLinked11, 0, 32, 0},      {kGunShotSplit, 96, 120, 96},
+        {kGunShotSwing6, 128, 160, 128},   {kGunShotCurve, 288, 304, 288},
+        {kGunShotStraight, 192, 224, 192},
     };
     for (const CellCase& c : cases) {
         SetUp();
@@ -156,9 +158,9 @@ struct Pair {
 
 Pair AddPair(i32 bx, i32 bvx) {
     CPlayerShot* a =
-        theWorld.m_playerShotList.Add(MakeSpawnRecord(100, 200, kShotLinkedPair, Param(256, 0)));
+        theWorld.m_playerShotList.Add(MakeSpawnRecord(100, 200, kGunShotLinkedPair, Param(256, 0)));
     CPlayerShot* b =
-        theWorld.m_playerShotList.Add(MakeSpawnRecord(bx, 220, kShotLinkedPair, Param(bvx, 0)));
+        theWorld.m_playerShotList.Add(MakeSpawnRecord(bx, 220, kGunShotLinkedPair, Param(bvx, 0)));
     ShotWork(*a).m_partner = static_cast<i32>(b->Handle());
     ShotWork(*b).m_partner = static_cast<i32>(a->Handle());
     b->m_hittable = 0;
@@ -230,7 +232,7 @@ TEST_F(ShotTest, PartnerThatLeftOnTheRightOrWasFreedIsForgotten) {
 }
 
 TEST_F(ShotTest, LinkedShotsLevelOff) {
-    CPlayerShot* s = AddShot(100, 200, kShotLinkedPair, Param(3328, 1064));
+    CPlayerShot* s = AddShot(100, 200, kGunShotLinkedPair, Param(3328, 1064));
     std::vector<i32> vys;
     for (int i = 0; i < 5; ++i) {
         Step();
@@ -241,8 +243,8 @@ TEST_F(ShotTest, LinkedShotsLevelOff) {
 
 TEST_F(ShotTest, SplitShotRidesTheShipsLineAndItsCopyDoesNot) {
     theWorld.m_playerY = 200;
-    CPlayerShot* fired = AddShot(116, 200, kShotSplit, Param(4096, 0));
-    CPlayerShot* copy = AddShot(116, 200, kShotSplit, 0);
+    CPlayerShot* fired = AddShot(116, 200, kGunShotSplit, Param(4096, 0));
+    CPlayerShot* copy = AddShot(116, 200, kGunShotSplit, 0);
     const i32 copyVy = ShotWork(*copy).m_vy;
     theWorld.m_playerY = 250;
     Step();
@@ -253,7 +255,7 @@ TEST_F(ShotTest, SplitShotRidesTheShipsLineAndItsCopyDoesNot) {
 
 TEST_F(ShotTest, SwingWidensEveryFifteenFrames) {
     theWorld.m_playerY = 200;
-    CPlayerShot* s = AddShot(100, 201, kShotSwing6, Param(0, 1024));
+    CPlayerShot* s = AddShot(100, 201, kGunShotSwing6, Param(0, 1024));
     struct SwingRow {
         int step;
         i32 vy;
@@ -286,7 +288,7 @@ TEST_F(ShotTest, CurvePreStepsBySixteenthFrame) {
         SetUp();
         theWorld.m_playerY = 200;
         theWorld.m_frameCount = c.frame;
-        CPlayerShot* s = AddShot(116, 200, kShotCurve, Param(3072, -1536));
+        CPlayerShot* s = AddShot(116, 200, kGunShotCurve, Param(3072, -1536));
         EXPECT_EQ(s->m_x, c.at.x) << "frame " << c.frame;
         EXPECT_EQ(s->m_y, c.at.y) << "frame " << c.frame;
         EXPECT_EQ(ShotWork(*s).m_vy, c.vy) << "frame " << c.frame;
@@ -299,7 +301,7 @@ TEST_F(ShotTest, CurvePreStepsBySixteenthFrame) {
 TEST_F(ShotTest, CurveFollowsTheShipsLine) {
     theWorld.m_playerY = 200;
     theWorld.m_frameCount = 15;
-    CPlayerShot* s = AddShot(116, 200, kShotCurve, Param(3072, -1536));
+    CPlayerShot* s = AddShot(116, 200, kGunShotCurve, Param(3072, -1536));
     theWorld.m_playerY = 300;
     Step();
     // One step from the line: vy -1536 + 0, so 6 pixels above the ship.
@@ -314,7 +316,7 @@ struct SpeedRow {
 };
 
 TEST_F(ShotTest, AcceleratingShotLevelsOffOverAgesFourToSeven) {
-    CPlayerShot* s = AddShot(100, 240, kShotAccelerate, Param(1024, -2048));
+    CPlayerShot* s = AddShot(100, 240, kGunShotAccelerate, Param(1024, -2048));
     const std::vector<SpeedRow> rows = {{1, 1024, -2048}, {3, 1024, -2048}, {4, 1664, -1536},
                                         {5, 2304, -1024}, {6, 2944, -512},  {7, 3584, 0},
                                         {8, 3584, 0},     {9, 3584, 0}};
@@ -327,7 +329,7 @@ TEST_F(ShotTest, AcceleratingShotLevelsOffOverAgesFourToSeven) {
 }
 
 TEST_F(ShotTest, PiercingShotLevelsOffSoonerAndWaitsAfterAHit) {
-    CPlayerShot* s = AddShot(100, 240, kShotPierce, Param(1024, -2048));
+    CPlayerShot* s = AddShot(100, 240, kGunShotPierce, Param(1024, -2048));
     const std::vector<SpeedRow> rows = {{1, 1024, -2048}, {2, 1792, -1536}, {3, 2560, -1024},
                                         {4, 3328, -512},  {5, 4096, 0},     {6, 4096, 0}};
     for (const SpeedRow& r : rows) {
@@ -353,10 +355,10 @@ TEST_F(ShotTest, HomingSpeedsByKind) {
         TypeId kind;
         i32 speed;
     };
-    const std::vector<HomingCase> cases = {{kShotHomingSpeed16, 4080},
-                                           {kShotHomingSpeed12, 3060},
-                                           {kShotHomingSpeed8, 2040},
-                                           {kShotHoming, 2550}};
+    const std::vector<HomingCase> cases = {{kGunShotHomingSpeed16, 4080},
+                                           {kGunShotHomingSpeed12, 3060},
+                                           {kGunShotHomingSpeed8, 2040},
+                                           {kGunShotHoming, 2550}};
     for (const HomingCase& c : cases) {
         SetUp();
         AddTarget(400, 200);
@@ -380,19 +382,19 @@ TEST_F(ShotTest, HomingSpeedsByKind) {
 }
 
 TEST_F(ShotTest, HomingTrailsOnOddFrames) {
-    AddShot(100, 200, kShotHomingSpeed12, Param(256, 0));
-    AddShot(100, 200, kShotHoming, Param(256, 0));
+    AddShot(100, 200, kGunShotHomingSpeed12, Param(256, 0));
+    AddShot(100, 200, kGunShotHoming, Param(256, 0));
     Step(4);
     const std::vector<PlayerSpawn> trails19 = SpawnsOf(kEffectShotTrail19);
     ASSERT_EQ(trails19.size(), 2u);
     EXPECT_EQ(trails19[0].step, 1);
     EXPECT_EQ(trails19[1].step, 3);
-    EXPECT_EQ(trails19[0].param, kShotHomingSpeed12);
+    EXPECT_EQ(trails19[0].param, kGunShotHomingSpeed12);
     EXPECT_EQ(SpawnsOf(kEffectShotTrail16).size(), 2u);
 }
 
 TEST_F(ShotTest, TrailShotsLeaveTheirTrailBeforeTheyMove) {
-    AddShot(100, 200, kShotTrail, Param(2560, 0));
+    AddShot(100, 200, kGunShotTrail, Param(2560, 0));
     Step();
     const std::vector<PlayerSpawn> trails = SpawnsOf(kEffectShotTrail15);
     ASSERT_EQ(trails.size(), 1u);
@@ -408,20 +410,20 @@ struct EdgeCase {
 
 TEST_F(ShotTest, EndMarginsByKind) {
     const std::vector<EdgeCase> cases = {
-        {kShotLinked11, 655, 240, true},     {kShotLinked11, 656, 240, false},
-        {kShotLinked11, -15, 240, true},     {kShotLinked11, -16, 240, false},
-        {kShotLinked11, 300, 495, true},     {kShotLinked11, 300, 496, false},
-        {kShotStraight, 655, 240, true},     {kShotStraight, 656, 240, false},
-        {kShotTrail, 655, 240, true},        {kShotTrail, 656, 240, false},
-        {kShotSplit, 655, 240, true},        {kShotSplit, 656, 240, false},
-        {kShotHoming, 647, 240, true},       {kShotHoming, 648, 240, false},
-        {kShotHoming, -7, 240, true},        {kShotHoming, -8, 240, false},
-        {kShotAccelerate, 647, 240, true},   {kShotAccelerate, 648, 240, false},
-        {kShotPierce, 647, 240, true},       {kShotPierce, 648, 240, false},
-        {kShotHomingSpeed8, 647, 240, true}, {kShotHomingSpeed8, 300, 488, false},
-        {kShotSwing7, 655, 240, true},       {kShotSwing7, 656, 240, false},
-        {kShotSwing7, -1000, 240, true},     {kShotCurve, 647, 240, true},
-        {kShotCurve, 648, 240, false},       {kShotCurve, -1000, 240, true},
+        {kGunShotLinked11, 655, 240, true},     {kGunShotLinked11, 656, 240, false},
+        {kGunShotLinked11, -15, 240, true},     {kGunShotLinked11, -16, 240, false},
+        {kGunShotLinked11, 300, 495, true},     {kGunShotLinked11, 300, 496, false},
+        {kGunShotStraight, 655, 240, true},     {kGunShotStraight, 656, 240, false},
+        {kGunShotTrail, 655, 240, true},        {kGunShotTrail, 656, 240, false},
+        {kGunShotSplit, 655, 240, true},        {kGunShotSplit, 656, 240, false},
+        {kGunShotHoming, 647, 240, true},       {kGunShotHoming, 648, 240, false},
+        {kGunShotHoming, -7, 240, true},        {kGunShotHoming, -8, 240, false},
+        {kGunShotAccelerate, 647, 240, true},   {kGunShotAccelerate, 648, 240, false},
+        {kGunShotPierce, 647, 240, true},       {kGunShotPierce, 648, 240, false},
+        {kGunShotHomingSpeed8, 647, 240, true}, {kGunShotHomingSpeed8, 300, 488, false},
+        {kGunShotSwing7, 655, 240, true},       {kGunShotSwing7, 656, 240, false},
+        {kGunShotSwing7, -1000, 240, true},     {kGunShotCurve, 647, 240, true},
+        {kGunShotCurve, 648, 240, false},       {kGunShotCurve, -1000, 240, true},
     };
     for (const EdgeCase& c : cases) {
         SetUp();
@@ -434,8 +436,9 @@ TEST_F(ShotTest, EndMarginsByKind) {
 }
 
 TEST_F(ShotTest, ShotsEndWhenTheirLifeIsUsedUp) {
-    for (const TypeId kind : {kShotLinked11, kShotSplit, kShotTrail, kShotSwing7, kShotCurve,
-                              kShotHoming, kShotStraight, kShotAccelerate, kShotHomingSpeed16}) {
+    for (const TypeId kind :
+         {kGunShotLinked11, kGunShotSplit, kGunShotTrail, kGunShotSwing7, kGunShotCurve,
+          kGunShotHoming, kGunShotStraight, kGunShotAccelerate, kGunShotHomingSpeed16}) {
         SetUp();
         theWorld.m_playerY = 240;
         CPlayerShot* s = AddShot(300, 240, kind, Param(256, 0));
@@ -446,7 +449,7 @@ TEST_F(ShotTest, ShotsEndWhenTheirLifeIsUsedUp) {
 }
 
 TEST_F(ShotTest, ACopyEndsFarOffTheFieldButAGunShotCurvesOn) {
-    CPlayerShot* copy = AddShot(-2030, 240, kShotCurve, 0);
+    CPlayerShot* copy = AddShot(-2030, 240, kGunShotCurve, 0);
     ShotWork(*copy).m_vx = -4096;
     ShotWork(*copy).m_vy = 0;
     Step();
@@ -455,7 +458,7 @@ TEST_F(ShotTest, ACopyEndsFarOffTheFieldButAGunShotCurvesOn) {
     Step();
     EXPECT_EQ(copy->m_alive, 0);
     // A copy beyond the right edge ends as a gun shot does.
-    CPlayerShot* right = AddShot(660, 240, kShotCurve, 0);
+    CPlayerShot* right = AddShot(660, 240, kGunShotCurve, 0);
     Step();
     EXPECT_EQ(right->m_alive, 0);
 }
