@@ -14,8 +14,8 @@
 #include "world/objects/type_id.h"
 
 // Kinds of the player list.
-inline constexpr TypeId kShip =
-    0x00000001;  // param: 1 enters with the sequence, else appears at once
+// param: 1 enters with the entry sequence, anything else appears at once.
+inline constexpr TypeId kShip = 0x00000001;
 inline constexpr TypeId kGun1 = 0x01000001;           // param: the ship
 inline constexpr TypeId kGun2 = 0x01000002;           // param: the ship
 inline constexpr TypeId kGun3 = 0x01000003;           // param: the ship
