@@ -79,7 +79,11 @@ bool CMoviePlayer::ReadChunk() {
     i32 size = 0;
     if (got == kChunkSizeBytes) {
         size = sizeBytes[0] | (sizeBytes[1] << 8) | (sizeBytes[2] << 16);
-        if (size > 0) {
+        // A size past the file's end is damage, found before the chunk is made.
+        const i64 left = static_cast<i64>(m_file.GetSize()) - m_file.Tell();
+        if (size > left) {
+            m_damaged = true;
+        } else if (size > 0) {
             m_chunk = std::make_unique<u8[]>(static_cast<std::size_t>(size));
             if (m_file.Read(m_chunk.get(), size)) {
                 m_size = size;

@@ -11,6 +11,7 @@
 
 #include "engine/app/game_world.h"
 #include "engine/platform/screen.h"
+#include "tests/support/allocation_probe.h"
 #include "tests/support/fresh_world.h"
 #include "tests/support/record_writer.h"
 #include "tests/support/scratch_folder.h"
@@ -274,6 +275,8 @@ TEST_F(FileMovieTest, FileMoviesPlayToTheirEndAndTellDamageFromAProperEnd) {
          false, 0, 0, true},
         {"second chunk truncated", shortChunk, true, 0, 1, true},
         {"two bytes of a size", build({one}, {4, 0}), true, 0, 1, true},
+        {"a chunk size far past the file's end", build({one}, {0xFF, 0xFF, 0xFF, 1, 2, 3}), true, 0, 1,
+         true},
         {"a chunk that does not decode", build({garbage, one}), true, 0, 0, true},
         {"a decodable chunk then one that does not", build({one, garbage}), true, 1, 1, true},
     };
@@ -281,12 +284,15 @@ TEST_F(FileMovieTest, FileMoviesPlayToTheirEndAndTellDamageFromAProperEnd) {
         SCOPED_TRACE(c.what);
         Screen().Clear(0);
         ASSERT_TRUE(m_data.Write("opmovie.kmv", c.file));
+        AllocationProbe probe;
         EXPECT_EQ(Movie().Open(false), c.opens);
         int trues = 0;
         while (c.opens && Movie().PlayFrame()) {
             ++trues;
             ASSERT_LT(trues, 10);
         }
+        // No chunk is made larger than what is left of the file.
+        if (AllocationProbe::Available()) EXPECT_LT(probe.Largest(), 64u * 1024u);
         EXPECT_EQ(trues, c.trueFrames);
         EXPECT_FALSE(Movie().PlayFrame()) << "the movie played again after its end";
         EXPECT_EQ(Movie().Damaged(), c.damaged);
