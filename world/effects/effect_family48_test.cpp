@@ -300,4 +300,21 @@ TEST_F(TurretTest, WithoutItsObjectItEndsAt40WithoutAShot) {
     EXPECT_TRUE(Sounds().empty());
 }
 
+// With the real seeker: it flies from the object to the turret, touches it
+// and clears its w2, and the turret ends on its next update.
+TEST_F(TurretTest, TheSeekerEndsTheTurretWhenItArrives) {
+    const COverlayTask* object = AddSpriteObject(100, 120);
+    CEffect* t = Add(300, 200, kEffectSparkTurret, object->Handle());
+    int n = 0;
+    while (t->m_alive != 0 && n < 600) {
+        ++n;
+        theWorld.m_effectList.Update();
+        theWorld.m_enemyShotList.Update();
+    }
+    EXPECT_EQ(t->m_alive, 0);
+    EXPECT_EQ(t->m_work[2], 0) << "it ended by its clock, not by the seeker";
+    EXPECT_GT(n, 41);
+    EXPECT_LT(n, 600);
+}
+
 }  // namespace
