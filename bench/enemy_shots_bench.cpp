@@ -33,8 +33,8 @@ void SetUpScene(bool withScreen) {
     w.m_playerY = 240;
     // Bullets that crawl (1/256 pixel a frame) from the middle of the field, so
     // the load stays the same for the whole run.
-    const TypeId kinds[] = {kShotStraight, kShotStraightLarge, kShotSpinning, kShotStraightStage5,
-                            kShotBouncing};
+    const TypeId kinds[] = {kBulletStraight, kBulletStraightLarge, kBulletSpinning,
+                            kBulletStraightStage5, kBulletBouncing};
     for (int i = 0; i < 1500; ++i) {
         const POINT v{(i & 1) != 0 ? 1 : -1, (i & 2) != 0 ? 1 : -1};
         const i32 x = 160 + (i * 37) % 320;

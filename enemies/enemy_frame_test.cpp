@@ -26,7 +26,7 @@ TEST_F(EnemyFrameTest, ABulletFiredDuringTheEnemiesPassMovesInTheSameFrame) {
     e->m_shotValue = -300;
     e->m_update = &FireEveryFrame;
     RunFrames(1);
-    const auto bullets = LivingOf(theWorld.m_enemyShotList, kShotStraight);
+    const auto bullets = LivingOf(theWorld.m_enemyShotList, kBulletStraight);
     ASSERT_EQ(bullets.size(), 1u);
     EXPECT_EQ(bullets[0]->m_x, 100);
     EXPECT_EQ(bullets[0]->m_y, 101);  // 288 / 256 of a pixel down, already once
@@ -49,9 +49,9 @@ u64 RunScene(i32 level) {
                                           WavingHeadParam(1800, 12, 6)));
     w.m_enemyShotList.Add(MakeSpawnRecord(o, 0, kChainDivingHead, 5u));
     w.m_enemyShotList.Add(MakeSpawnRecord(o, 0, kChainFlower, 0u));
-    w.m_enemyShotList.Add(MakeSpawnRecord(500, 300, kShotScatter, 0u));
-    w.m_enemyShotList.Add(MakeSpawnRecord(500, 300, kShotSeeker, shooter->Handle()));
-    w.m_enemyShotList.Add(MakeSpawnRecord(300, 100, kShotMine, 0u));
+    w.m_enemyShotList.Add(MakeSpawnRecord(500, 300, kBulletScatter, 0u));
+    w.m_enemyShotList.Add(MakeSpawnRecord(500, 300, kBulletSeeker, shooter->Handle()));
+    w.m_enemyShotList.Add(MakeSpawnRecord(300, 100, kBulletMine, 0u));
     w.m_enemyShotList.Add(MakeSpawnRecord(600, 240, 0x32000010, owner->Handle()));
     EnemyTest::AddEnemy(300, 200, kEnemyBonusTarget, 1);
     EnemyTest::AddEnemy(300, 300, kEnemyBonusTarget, 8);
@@ -107,9 +107,9 @@ TEST_F(EnemyFrameTest, EveryKindSurvivesOddRecordsAndEndsWithItsOwner) {
         // keeps circling the ship with its trail; an item thrown from x -30000
         // flies far to the right before it drifts back; a beam segment whose
         // clock started far below 0 waits for it to reach 97.
-        EXPECT_TRUE(s->m_typeId == kShotBouncing || s->m_typeId == kShotCirclingHead ||
-                    s->m_typeId == kShotCirclingTrail ||
-                    (s->m_typeId == kShotBeamSegment && s->m_work[1] < -1000) ||
+        EXPECT_TRUE(s->m_typeId == kBulletBouncing || s->m_typeId == kBulletCirclingHead ||
+                    s->m_typeId == kBulletCirclingTrail ||
+                    (s->m_typeId == kBulletBeamSegment && s->m_work[1] < -1000) ||
                     ((s->m_typeId >> 24) == 0x32 && s->m_x > 640))
             << std::hex << s->m_typeId << " at " << std::dec << s->m_x << ", " << s->m_y;
     }

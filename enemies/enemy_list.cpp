@@ -3,8 +3,8 @@
 #include "enemies/enemy_family21_2b.h"
 #include "engine/app/game_world.h"
 #include "engine/base/wrap.h"
-#include "world/objects/call_trace.h"
 #include "engine/platform/sprite_list.h"
+#include "world/objects/call_trace.h"
 
 namespace {
 

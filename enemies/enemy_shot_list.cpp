@@ -4,8 +4,8 @@
 #include "enemies/shot_family32.h"
 #include "enemies/shot_family33.h"
 #include "engine/app/game_world.h"
-#include "world/objects/call_trace.h"
 #include "world/effects/effect_family41.h"
+#include "world/objects/call_trace.h"
 
 namespace {
 

@@ -101,59 +101,59 @@ void InitEnemyShotFamily31(CEnemyShot& e, const SpawnRecord& record) {
     e.m_hittable = 1;
     e.m_life = 1;
     switch (e.m_typeId) {
-        case kShotStraight:
-        case kShotStraightSmall:
+        case kBulletStraight:
+        case kBulletStraightSmall:
             Sound(2, record);
             e.m_update = &UpdateStraightBullet;
-            e.m_size = e.m_typeId == kShotStraight ? 10 : 1;
+            e.m_size = e.m_typeId == kBulletStraight ? 10 : 1;
             SetUpMoving(e, record);
             SetCell(e, 0, 216, 360, 239, 383, 12);
             break;
-        case kShotStreak:
+        case kBulletStreak:
             Sound(10, record);
             e.m_update = &UpdateStreakBullet;
             e.m_size = 12;
             SetUpMoving(e, record);
             SetCell(e, 0, 0, 504, 23, 527, 12);
             break;
-        case kShotAfterimage:
+        case kBulletAfterimage:
             e.m_update = &UpdateBulletAfterimage;
             e.m_size = 12;
             SetCell(e, 0, 0, 504, 23, 527, 12);
             break;
-        case kShotMine:
+        case kBulletMine:
             if (p == 0) Sound(15, record);
             e.m_update = &UpdateMineTrail;
             e.m_size = 8;
             w[1] = p;
             SetCell(e, 2, 432, 192, 447, 207, 8);
             break;
-        case kShotStraightLarge:
+        case kBulletStraightLarge:
             Sound(2, record);
             e.m_update = &UpdateStraightBulletLarge;
             e.m_size = 14;
             SetUpMoving(e, record);
             SetCell(e, 2, 336, 96, 367, 127, 16);
             break;
-        case kShotCharging:
+        case kBulletCharging:
             Sound(10, record);
             e.m_update = &UpdateChargingBullet;
             e.m_size = 16;
             SetCell(e, 2, 400, 160, 431, 191, 16);
             break;
-        case kShotChargeGlow:
+        case kBulletChargeGlow:
             e.m_update = &UpdateChargeGlow;
             e.m_size = 16;
             SetCell(e, 2, 368, 96, 399, 127, 16);
             break;
-        case kShotStraightStage5:
+        case kBulletStraightStage5:
             Sound(2, record);
             e.m_update = &UpdateStraightBullet;
             e.m_size = 10;
             SetUpMoving(e, record);
             SetCell(e, 2, 384, 216, 407, 239, 12);
             break;
-        case kShotWave:
+        case kBulletWave:
             e.m_update = &UpdateWaveBullet;
             e.m_size = 16;
             w[0] = WrapMul(p, 8);
@@ -164,7 +164,7 @@ void InitEnemyShotFamily31(CEnemyShot& e, const SpawnRecord& record) {
                 SetCell(e, 2, 288, 320, 319, 351, 16);
             }
             break;
-        case kShotScatter:
+        case kBulletScatter:
             e.m_update = &UpdateScatterBullet;
             e.m_size = 12;
             w[1] = -256;
@@ -172,15 +172,15 @@ void InitEnemyShotFamily31(CEnemyShot& e, const SpawnRecord& record) {
             w[4] = Shl(y, 4);
             SetCell(e, 2, 0, 288, 23, 311, 12);
             break;
-        case kShotSeeker:
+        case kBulletSeeker:
             SetUpSeeker(e, record);
             break;
-        case kShotSeekerTrail:
+        case kBulletSeekerTrail:
             e.m_update = &UpdateSeekerTrail;
             e.m_size = 16;
             SetCell(e, 2, 320, 288, 351, 319, 16);
             break;
-        case kShotSpiralHead:
+        case kBulletSpiralHead:
             e.m_update = &UpdateSpiralHead;
             e.m_size = 16;
             w[0] = p;
@@ -189,12 +189,12 @@ void InitEnemyShotFamily31(CEnemyShot& e, const SpawnRecord& record) {
             w[3] = Shl(y, 3);
             SetInvisible(e, 2);
             break;
-        case kShotSpiralTrail:
+        case kBulletSpiralTrail:
             e.m_update = &UpdateSpiralTrail;
             e.m_size = 16;
             SetCell(e, 2, 320, 320, 351, 351, 16);
             break;
-        case kShotGrowing:
+        case kBulletGrowing:
             e.m_update = &UpdateGrowingBullet;
             e.m_size = 8;
             w[1] = 16;
@@ -203,7 +203,7 @@ void InitEnemyShotFamily31(CEnemyShot& e, const SpawnRecord& record) {
             w[4] = Shl(y, 4);
             SetCell(e, 2, 0, 240, 15, 255, 8);
             break;
-        case kShotWallLayer:
+        case kBulletWallLayer:
             e.m_update = &UpdateWallLayer;
             e.m_size = 12;
             w[0] = p;
@@ -211,20 +211,20 @@ void InitEnemyShotFamily31(CEnemyShot& e, const SpawnRecord& record) {
             w[2] = Shl(y, 2);
             SetCell(e, 2, 0, 328, 23, 351, 12);
             break;
-        case kShotWallPiece:
+        case kBulletWallPiece:
             e.m_update = &UpdateWallPiece;
             e.m_size = 12;
             SetCell(e, 2, 0, 328, 23, 351, 12);
             break;
-        case kShotCirclingHead:
+        case kBulletCirclingHead:
             SetUpCirclingHead(e, record);
             break;
-        case kShotCirclingTrail:
+        case kBulletCirclingTrail:
             e.m_update = &UpdateCirclingTrail;
             e.m_size = 12;
             SetCell(e, 2, 360, 312, 383, 335, 12);
             break;
-        case kShotLance: {
+        case kBulletLance: {
             Sound(10, record);
             const POINT v = LanceVelocity(x, y);
             e.m_update = &UpdateLanceBullet;
@@ -237,20 +237,20 @@ void InitEnemyShotFamily31(CEnemyShot& e, const SpawnRecord& record) {
             SetCell(e, 2, 432, 336, 479, 359, 24, 12);
             break;
         }
-        case kShotLanceTrail:
+        case kBulletLanceTrail:
             e.m_update = &UpdateLanceTrail;
             e.m_size = 12;
             e.m_hittable = 0;
             SetCell(e, 2, 432, 336, 479, 359, 24, 12);
             break;
-        case kShotSpinning:
+        case kBulletSpinning:
             Sound(2, record);
             e.m_update = &UpdateSpinningBullet;
             e.m_size = 10;
             SetUpMoving(e, record);
             SetCell(e, 2, 240, 456, 263, 479, 12);
             break;
-        case kShotBeamHead: {
+        case kBulletBeamHead: {
             Sound(15, record);
             const POINT v = BeamVelocity(record, x, y);
             e.m_update = &UpdateBeamHead;
@@ -263,14 +263,14 @@ void InitEnemyShotFamily31(CEnemyShot& e, const SpawnRecord& record) {
             SetInvisible(e, 0);
             break;
         }
-        case kShotBeamSegment:
+        case kBulletBeamSegment:
             e.m_update = &UpdateBeamSegment;
             e.m_size = 10;
             e.m_hittable = 0;
             w[1] = p;
             SetCell(e, 3, 192, 0, 215, 23, 12);
             break;
-        case kShotRing:
+        case kBulletRing:
             e.m_update = &UpdateRingBullet;
             e.m_size = 48;
             w[1] = p & 0xffff;
@@ -279,7 +279,7 @@ void InitEnemyShotFamily31(CEnemyShot& e, const SpawnRecord& record) {
             w[4] = p & static_cast<i32>(kRingSparkFlag);
             SetInvisible(e, 0);
             break;
-        case kShotBouncing:
+        case kBulletBouncing:
             Sound(2, record);
             e.m_update = &UpdateBouncingBullet;
             e.m_size = 1;
@@ -329,9 +329,10 @@ i32 Steer(i32 velocity, bool targetAhead) {
 void AddDot(i32 x, i32 y, bool asOverlay, bool spark) {
     if (asOverlay) {
         theWorld.m_overlayList.Add(
-            MakeSpawnRecord(x, y, spark ? kOverlayFlyingSpark : kOverlayDot));
+            MakeSpawnRecord(x, y, spark ? kOverlayFlyingSparkFrames : kOverlaySparkFrames));
     } else {
-        theWorld.m_effectList.Add(MakeSpawnRecord(x, y, spark ? kEffectTumblingSpark : kEffectDot));
+        theWorld.m_effectList.Add(
+            MakeSpawnRecord(x, y, spark ? kEffectTumblingDebris : kEffectShotSpark));
     }
 }
 
@@ -351,7 +352,7 @@ bool UpdateStraightBulletLarge(CGameObject* self) { return FlyStraight(self, 16)
 
 bool UpdateStreakBullet(CGameObject* self) {
     if (self->m_life == 0) return false;
-    if ((Count(*self, kCount) & 1) != 0) AddShot(self->m_x, self->m_y, kShotAfterimage);
+    if ((Count(*self, kCount) & 1) != 0) AddShot(self->m_x, self->m_y, kBulletAfterimage);
     MoveStraight(*self);
     Follow(*self, 12);
     return self->IsOnScreen(16);
@@ -375,7 +376,7 @@ bool UpdateMineTrail(CGameObject* self) {
     self->m_x = WrapAdd(self->m_x, Sar(WrapSub(cx, self->m_x), 3));
     self->m_y = WrapAdd(self->m_y, Sar(WrapSub(cy, self->m_y), 3));
     Follow(*self, 8);
-    AddShot(self->m_x, self->m_y, kShotMine, 1);
+    AddShot(self->m_x, self->m_y, kBulletMine, 1);
     return true;
 }
 
@@ -388,7 +389,7 @@ bool UpdateChargingBullet(CGameObject* self) {
             if (self->m_sprite->src.left == 304) MoveCell(*self, 96, -32);
         }
     } else {
-        AddShot(self->m_x, self->m_y, kShotChargeGlow);
+        AddShot(self->m_x, self->m_y, kBulletChargeGlow);
         self->m_x = WrapSub(self->m_x, Sar(WrapSub(t, 32), 1));
     }
     Follow(*self, 16);
@@ -437,7 +438,7 @@ bool UpdateSeekerBullet(CGameObject* self) {
     self->m_y = WrapAdd(self->m_y, Sar(w[2], 1));
     self->m_x = WrapAdd(self->m_x, Sar(w[1], 1));
     Follow(*self, 16);
-    AddShot(self->m_x, self->m_y, kShotSeekerTrail);
+    AddShot(self->m_x, self->m_y, kBulletSeekerTrail);
     // A target that no longer resolves is dropped, as after a touch.
     CGameObject* target = ObjectOf(w[0]);
     if (target == nullptr) w[0] = 0;
@@ -477,7 +478,7 @@ bool UpdateSeekerTrail(CGameObject* self) {
 
 bool UpdateSpiralHead(CGameObject* self) {
     i32* w = self->m_work;
-    AddShot(self->m_x, self->m_y, kShotSpiralTrail);
+    AddShot(self->m_x, self->m_y, kBulletSpiralTrail);
     const i32 c = w[0];
     const i32 a = WrapMul(30, c);
     if (c < w[1]) {
@@ -534,7 +535,7 @@ bool UpdateWallLayer(CGameObject* self) {
     self->m_x = Sar(w[1], 2);
     self->m_y = Sar(w[2], 2);
     Follow(*self, 12);
-    AddShot(self->m_x, self->m_y, kShotWallPiece);
+    AddShot(self->m_x, self->m_y, kBulletWallPiece);
     return self->m_x > -12;
 }
 
@@ -568,7 +569,7 @@ bool UpdateCirclingHead(CGameObject* self) {
     w[2] = WrapAdd(w[2], vy);
     self->m_x = Sar(w[1], 1);
     self->m_y = Sar(w[2], 1);
-    AddShot(self->m_x, self->m_y, kShotCirclingTrail);
+    AddShot(self->m_x, self->m_y, kBulletCirclingTrail);
     return Count(*self, 0) <= 90 || self->IsOnScreen(12);
 }
 
@@ -606,7 +607,7 @@ bool UpdateLanceBullet(CGameObject* self) {
     self->m_x = Sar(w[2], 2);
     self->m_y = Sar(w[3], 2);
     Follow(*self, 24, 12);
-    AddShot(self->m_x, self->m_y, kShotLanceTrail);
+    AddShot(self->m_x, self->m_y, kBulletLanceTrail);
     return self->IsOnScreen(24);
 }
 
@@ -635,7 +636,7 @@ bool UpdateBeamHead(CGameObject* self) {
     w[3] = WrapAdd(w[3], w[1]);
     self->m_x = Sar(w[2], 4);
     self->m_y = Sar(w[3], 4);
-    AddShot(self->m_x, self->m_y, kShotBeamSegment, static_cast<u32>(w[4]));
+    AddShot(self->m_x, self->m_y, kBulletBeamSegment, static_cast<u32>(w[4]));
     w[4] = WrapAdd(w[4], 1);
     return true;
 }

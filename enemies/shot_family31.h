@@ -8,39 +8,41 @@
 // spiral head's circle, 1/4 for walls and lances, 1/2 for the circling head.
 // References to other objects are handles.
 #include "engine/base/types.h"
+#include "flow/overlays/overlay_family5a.h"
+#include "world/effects/effect_family4a.h"
 #include "world/objects/spawn_record.h"
 #include "world/objects/type_id.h"
 
 class CEnemyShot;
 class CGameObject;
 
-inline constexpr TypeId kShotStraight = 0x31000001;  // param: const POINT* velocity
-inline constexpr TypeId kShotStreak = 0x31000003;    // param: const POINT* velocity
-inline constexpr TypeId kShotAfterimage = 0x31000004;
-inline constexpr TypeId kShotMine = 0x31000005;           // param: 0 the layer, else a mine
-inline constexpr TypeId kShotStraightLarge = 0x31000006;  // param: const POINT* velocity
-inline constexpr TypeId kShotCharging = 0x31000008;
-inline constexpr TypeId kShotChargeGlow = 0x31000009;
-inline constexpr TypeId kShotStraightStage5 = 0x3100000a;  // param: const POINT* velocity
-inline constexpr TypeId kShotWave = 0x3100000c;            // param: vertical swing (signed)
-inline constexpr TypeId kShotScatter = 0x3100000d;
-inline constexpr TypeId kShotSeeker = 0x3100000e;  // param: target handle
-inline constexpr TypeId kShotSeekerTrail = 0x3100000f;
-inline constexpr TypeId kShotSpiralHead = 0x31000010;  // param: start of the clock
-inline constexpr TypeId kShotSpiralTrail = 0x31000011;
-inline constexpr TypeId kShotGrowing = 0x31000012;    // param: direction (tenths)
-inline constexpr TypeId kShotWallLayer = 0x31000013;  // param: vertical step (1/4 px)
-inline constexpr TypeId kShotWallPiece = 0x31000014;
-inline constexpr TypeId kShotCirclingHead = 0x31000015;  // param: const CirclingStart*
-inline constexpr TypeId kShotCirclingTrail = 0x31000016;
-inline constexpr TypeId kShotLance = 0x31000017;
-inline constexpr TypeId kShotLanceTrail = 0x31000018;
-inline constexpr TypeId kShotSpinning = 0x31000019;       // param: const POINT* velocity
-inline constexpr TypeId kShotBeamHead = 0x3100001b;       // param: const POINT* direction or 0
-inline constexpr TypeId kShotBeamSegment = 0x3100001c;    // param: segment number
-inline constexpr TypeId kShotRing = 0x3100001d;           // param: phase | 0x10000 flag
-inline constexpr TypeId kShotStraightSmall = 0x3100001e;  // param: const POINT* velocity
-inline constexpr TypeId kShotBouncing = 0x3100001f;       // param: const POINT* velocity
+inline constexpr TypeId kBulletStraight = 0x31000001;  // param: const POINT* velocity
+inline constexpr TypeId kBulletStreak = 0x31000003;    // param: const POINT* velocity
+inline constexpr TypeId kBulletAfterimage = 0x31000004;
+inline constexpr TypeId kBulletMine = 0x31000005;           // param: 0 the layer, else a mine
+inline constexpr TypeId kBulletStraightLarge = 0x31000006;  // param: const POINT* velocity
+inline constexpr TypeId kBulletCharging = 0x31000008;
+inline constexpr TypeId kBulletChargeGlow = 0x31000009;
+inline constexpr TypeId kBulletStraightStage5 = 0x3100000a;  // param: const POINT* velocity
+inline constexpr TypeId kBulletWave = 0x3100000c;            // param: vertical swing (signed)
+inline constexpr TypeId kBulletScatter = 0x3100000d;
+inline constexpr TypeId kBulletSeeker = 0x3100000e;  // param: target handle
+inline constexpr TypeId kBulletSeekerTrail = 0x3100000f;
+inline constexpr TypeId kBulletSpiralHead = 0x31000010;  // param: start of the clock
+inline constexpr TypeId kBulletSpiralTrail = 0x31000011;
+inline constexpr TypeId kBulletGrowing = 0x31000012;    // param: direction (tenths)
+inline constexpr TypeId kBulletWallLayer = 0x31000013;  // param: vertical step (1/4 px)
+inline constexpr TypeId kBulletWallPiece = 0x31000014;
+inline constexpr TypeId kBulletCirclingHead = 0x31000015;  // param: const CirclingStart*
+inline constexpr TypeId kBulletCirclingTrail = 0x31000016;
+inline constexpr TypeId kBulletLance = 0x31000017;
+inline constexpr TypeId kBulletLanceTrail = 0x31000018;
+inline constexpr TypeId kBulletSpinning = 0x31000019;       // param: const POINT* velocity
+inline constexpr TypeId kBulletBeamHead = 0x3100001b;       // param: const POINT* direction or 0
+inline constexpr TypeId kBulletBeamSegment = 0x3100001c;    // param: segment number
+inline constexpr TypeId kBulletRing = 0x3100001d;           // param: phase | 0x10000 flag
+inline constexpr TypeId kBulletStraightSmall = 0x3100001e;  // param: const POINT* velocity
+inline constexpr TypeId kBulletBouncing = 0x3100001f;       // param: const POINT* velocity
 
 // The ring bullet's flag: it leaves a spark when it is consumed under the barrier.
 inline constexpr u32 kRingSparkFlag = 0x10000;
@@ -52,11 +54,9 @@ struct CirclingStart {
     i32 mode = 0;
 };
 
-// The dots and sparks the bullets leave.
-inline constexpr TypeId kEffectDot = 0x4a000004;
-inline constexpr TypeId kEffectTumblingSpark = 0x4a000005;
-inline constexpr TypeId kOverlayDot = 0x5a000003;
-inline constexpr TypeId kOverlayFlyingSpark = 0x5a000004;
+// The dots and sparks the bullets leave: effects kEffectShotSpark and
+// kEffectTumblingDebris (effect_family4a.h), overlays kOverlaySparkFrames and
+// kOverlayFlyingSparkFrames (overlay_family5a.h).
 
 // The set-up of group 0x31 by the whole TypeId; a kind without a set-up
 // (0x31000002, 07, 0b, 1a and the rest) keeps the base routine and ends at once.

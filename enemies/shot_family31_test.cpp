@@ -52,28 +52,28 @@ std::vector<KindCase> BulletTable() {
     return {
         // Straight bullets: 4 pixels a frame from x 320, gone past x 655.
         {"straight",
-         [] { return With(kShotStraight, &kRight4); },
+         [] { return With(kBulletStraight, &kRight4); },
          84,
          0,
          0,
          {"sound 2 0"},
          {{1, 324, 240, {216, 360, 239, 383}, 1}, {83, 652, 240, {216, 360, 239, 383}, 1}}},
         {"straight, small",
-         [] { return With(kShotStraightSmall, &kRight4); },
+         [] { return With(kBulletStraightSmall, &kRight4); },
          84,
          0,
          0,
          {"sound 2 0"},
          {{1, 324, 240, {216, 360, 239, 383}, 1}}},
         {"straight of stage 5",
-         [] { return With(kShotStraightStage5, &kRight4); },
+         [] { return With(kBulletStraightStage5, &kRight4); },
          84,
          0,
          0,
          {"sound 2 0"},
          {{1, 324, 240, {384, 216, 407, 239}, 1}}},
         {"straight, large",
-         [] { return With(kShotStraightLarge, &kRight4); },
+         [] { return With(kBulletStraightLarge, &kRight4); },
          84,
          0,
          0,
@@ -81,14 +81,14 @@ std::vector<KindCase> BulletTable() {
          {{1, 324, 240, {336, 96, 367, 127}, 1}}},
         // An afterimage on every odd update, where it stood before the move.
         {"streak",
-         [] { return With(kShotStreak, &kRight4); },
+         [] { return With(kBulletStreak, &kRight4); },
          84,
          42,
          0,
          {"sound 10 0"},
          {{1, 324, 240, {0, 504, 23, 527}, 1}}},
         {"afterimage",
-         [] { return Plain(kShotAfterimage); },
+         [] { return Plain(kBulletAfterimage); },
          10,
          0,
          0,
@@ -100,14 +100,14 @@ std::vector<KindCase> BulletTable() {
         // The layer chases a point circling the ship 143 pixels out and leaves a mine
         // each frame.
         {"mine layer",
-         [] { return Plain(kShotMine, 0); },
+         [] { return Plain(kBulletMine, 0); },
          120,
          119,
          0,
          {"sound 15 0"},
          {{1, 305, 241, {432, 192, 447, 207}, 1}}},
         {"mine",
-         [] { return Plain(kShotMine, 1); },
+         [] { return Plain(kBulletMine, 1); },
          180,
          0,
          0,
@@ -115,7 +115,7 @@ std::vector<KindCase> BulletTable() {
          {{179, 320, 240, {432, 192, 447, 207}, 1}}},
         // Still for 31 frames, then away to the left ever faster with a glow each frame.
         {"charging",
-         [] { return Plain(kShotCharging); },
+         [] { return Plain(kBulletCharging); },
          69,
          38,
          0,
@@ -125,7 +125,7 @@ std::vector<KindCase> BulletTable() {
           {28, 320, 240, {368, 96, 399, 127}, 1},
           {34, 319, 240, {368, 96, 399, 127}, 1}}},
         {"charge glow",
-         [] { return Plain(kShotChargeGlow); },
+         [] { return Plain(kBulletChargeGlow); },
          16,
          0,
          0,
@@ -133,30 +133,30 @@ std::vector<KindCase> BulletTable() {
          {{4, 320, 240, {336, 128, 367, 159}, 1}, {15, 320, 240, {400, 160, 431, 191}, 1}}},
         // 16 pixels a frame to the left, weaving about its spawn line.
         {"wave",
-         [] { return Plain(kShotWave, 3); },
+         [] { return Plain(kBulletWave, 3); },
          22,
          0,
          0,
          {},
          {{1, 304, 264, {288, 320, 319, 351}, 1}, {2, 288, 286, {288, 320, 319, 351}, 1}}},
         {"wave, upward",
-         [] { return Plain(kShotWave, static_cast<u32>(-2)); },
+         [] { return Plain(kBulletWave, static_cast<u32>(-2)); },
          22,
          0,
          0,
          {},
          {{1, 304, 224, {288, 288, 319, 319}, 1}}},
         {"seeker trail",
-         [] { return Plain(kShotSeekerTrail); },
+         [] { return Plain(kBulletSeekerTrail); },
          20,
          0,
          0,
          {},
          {{14, 320, 240, {384, 288, 415, 319}, 1}, {15, 320, 240, {416, 288, 447, 319}, 0}}},
         // 60 frames on a circle, then an outward spiral of 101 frames; a trail each frame.
-        {"spiral head", [] { return Plain(kShotSpiralHead, 0); }, 161, 161, 0, {}, {}},
+        {"spiral head", [] { return Plain(kBulletSpiralHead, 0); }, 161, 161, 0, {}, {}},
         {"spiral trail",
-         [] { return Plain(kShotSpiralTrail); },
+         [] { return Plain(kBulletSpiralTrail); },
          5,
          0,
          0,
@@ -166,21 +166,21 @@ std::vector<KindCase> BulletTable() {
           {3, 320, 240, {384, 320, 415, 351}, 0}}},
         // About 2.9 pixels a frame along its direction, growing every 16 frames.
         {"growing",
-         [] { return Plain(kShotGrowing, 0); },
+         [] { return Plain(kBulletGrowing, 0); },
          256,
          0,
          0,
          {},
          {{15, 364, 240, {0, 240, 15, 255}, 1}, {16, 367, 240, {16, 240, 39, 263}, 1}}},
         {"wall layer",
-         [] { return Plain(kShotWallLayer, 0); },
+         [] { return Plain(kBulletWallLayer, 0); },
          21,
          21,
          0,
          {},
          {{1, 304, 240, {0, 328, 23, 351}, 1}}},
         {"wall piece",
-         [] { return Plain(kShotWallPiece); },
+         [] { return Plain(kBulletWallPiece); },
          176,
          0,
          0,
@@ -189,7 +189,7 @@ std::vector<KindCase> BulletTable() {
           {159, 320, 240, {216, 328, 239, 351}, 1},
           {160, 320, 240, {240, 328, 263, 351}, 0}}},
         {"circling trail",
-         [] { return Plain(kShotCirclingTrail); },
+         [] { return Plain(kBulletCirclingTrail); },
          16,
          0,
          0,
@@ -200,21 +200,21 @@ std::vector<KindCase> BulletTable() {
           {15, 320, 240, {336, 240, 359, 263}, 0}}},
         // At the ship 256 pixels to the left: 16 pixels a frame, a trail each frame.
         {"lance",
-         [] { return Plain(kShotLance); },
+         [] { return Plain(kBulletLance); },
          22,
          22,
          0,
          {"sound 10 0"},
          {{1, 304, 240, {432, 336, 479, 359}, 1}}},
         {"lance trail",
-         [] { return Plain(kShotLanceTrail); },
+         [] { return Plain(kBulletLanceTrail); },
          5,
          0,
          0,
          {},
          {{1, 320, 240, {432, 336, 479, 359}, 0}, {4, 320, 240, {432, 384, 479, 407}, 0}}},
         {"spinning",
-         [] { return With(kShotSpinning, &kRight4); },
+         [] { return With(kBulletSpinning, &kRight4); },
          84,
          0,
          0,
@@ -225,14 +225,14 @@ std::vector<KindCase> BulletTable() {
           {16, 384, 240, {240, 456, 263, 479}, 1}}},
         // 20 pixels a frame; it tests the screen before it moves.
         {"beam head",
-         [] { return With(kShotBeamHead, &kDirectionRight); },
+         [] { return With(kBulletBeamHead, &kDirectionRight); },
          18,
          17,
          0,
          {"sound 15 0"},
          {{17, 660, 240, {0, 0, 1, 1}, 0}}},
         {"beam segment",
-         [] { return Plain(kShotBeamSegment, 0); },
+         [] { return Plain(kBulletBeamSegment, 0); },
          98,
          0,
          0,
@@ -243,7 +243,7 @@ std::vector<KindCase> BulletTable() {
           {17, 320, 240, {264, 24, 287, 47}, 1},
           {97, 320, 240, {192, 0, 215, 23}, 1}}},
         {"beam segment 85",
-         [] { return Plain(kShotBeamSegment, 85); },
+         [] { return Plain(kBulletBeamSegment, 85); },
          13,
          0,
          0,
@@ -253,7 +253,7 @@ std::vector<KindCase> BulletTable() {
           {6, 320, 240, {264, 0, 287, 23}, 0}}},
         // Toward the ship 16 pixels a frame, a dot across its line each frame.
         {"ring bullet",
-         [] { return Plain(kShotRing, 0); },
+         [] { return Plain(kBulletRing, 0); },
          60,
          60,
          0,
@@ -312,7 +312,7 @@ TEST_F(BulletTest, SeekerSteersFasterInToTurnThanToSpeedUp) {
     target->m_size = 16;
     const u64 before = Draws();
     const std::vector<i32> d = PeekDraws(2);
-    CEnemyShot* s = ShotAt(320, 240, kShotSeeker, target->Handle());
+    CEnemyShot* s = ShotAt(320, 240, kBulletSeeker, target->Handle());
     EXPECT_EQ(Draws() - before, 2u);
     // The x speed from the first draw, the y speed from the second.
     EXPECT_EQ(s->m_work[1], 64 - d[0] % 24);
@@ -334,7 +334,7 @@ TEST_F(BulletTest, SeekerSteersFasterInToTurnThanToSpeedUp) {
     RunFrames(1);
     EXPECT_EQ(s->m_work[1], -2);
     EXPECT_EQ(s->m_work[2], 3);
-    EXPECT_EQ(ShotAddsOf(kShotSeekerTrail).size(), 3u);
+    EXPECT_EQ(ShotAddsOf(kBulletSeekerTrail).size(), 3u);
 }
 
 TEST_F(BulletTest, SeekerDropsItsTargetOnTouchAndExplodesWhenConsumed) {
@@ -342,7 +342,7 @@ TEST_F(BulletTest, SeekerDropsItsTargetOnTouchAndExplodesWhenConsumed) {
     target->m_hittable = 1;
     target->m_size = 16;
     target->m_work[2] = 1;
-    CEnemyShot* s = ShotAt(320, 240, kShotSeeker, target->Handle());
+    CEnemyShot* s = ShotAt(320, 240, kBulletSeeker, target->Handle());
     s->m_work[1] = 8;
     s->m_work[2] = 0;
     RunFrames(1);
@@ -353,7 +353,7 @@ TEST_F(BulletTest, SeekerDropsItsTargetOnTouchAndExplodesWhenConsumed) {
     // Consumed by the ship: four debris of two draws each, sound 9.
     CEnemy* second = AddKeptEnemy(600, 400);
     second->m_work[2] = 1;
-    CEnemyShot* t = ShotAt(100, 240, kShotSeeker, second->Handle());
+    CEnemyShot* t = ShotAt(100, 240, kBulletSeeker, second->Handle());
     t->m_life = 0;
     ScopedSpawnLog log;
     trace.clear();
@@ -370,7 +370,7 @@ TEST_F(BulletTest, SeekerDropsItsTargetOnTouchAndExplodesWhenConsumed) {
 
 TEST_F(BulletTest, SeekerWhoseTargetWasFreedFliesOn) {
     CEnemy* target = AddKeptEnemy(600, 400);
-    CEnemyShot* s = ShotAt(320, 240, kShotSeeker, target->Handle());
+    CEnemyShot* s = ShotAt(320, 240, kBulletSeeker, target->Handle());
     EndAndFree(target);
     EXPECT_EQ(s->m_work[0], 0);
     EXPECT_EQ(s->m_alive, 1);
@@ -380,7 +380,7 @@ TEST_F(BulletTest, SeekerWhoseTargetWasFreedFliesOn) {
 
 TEST_F(BulletTest, BouncingBulletAtACornerBouncesTwiceWithOneSound) {
     const POINT v{1024, 1024};
-    CEnemyShot* b = theWorld.m_enemyShotList.Add(MakeSpawnRecord(636, 476, kShotBouncing, &v));
+    CEnemyShot* b = theWorld.m_enemyShotList.Add(MakeSpawnRecord(636, 476, kBulletBouncing, &v));
     RunFrames(1);
     EXPECT_EQ(b->m_work[4], 0);
     RunFrames(1);  // (644, 484): past both edges
@@ -401,38 +401,38 @@ TEST_F(BulletTest, BouncingBulletAtACornerBouncesTwiceWithOneSound) {
 
 TEST_F(BulletTest, TheSegmentsOfABeamEndTogether) {
     const POINT right{1, 0};
-    theWorld.m_enemyShotList.Add(MakeSpawnRecord(320, 240, kShotBeamHead, &right));
+    theWorld.m_enemyShotList.Add(MakeSpawnRecord(320, 240, kBulletBeamHead, &right));
     RunFrames(97);
-    const auto segments = LivingOf(theWorld.m_enemyShotList, kShotBeamSegment);
+    const auto segments = LivingOf(theWorld.m_enemyShotList, kBulletBeamSegment);
     ASSERT_EQ(segments.size(), 17u);
     for (const CGameObject* s : segments) EXPECT_EQ(s->m_hittable, s->m_work[0] > 16 ? 1 : 0);
     RunFrames(1);
-    EXPECT_TRUE(LivingOf(theWorld.m_enemyShotList, kShotBeamSegment).empty());
+    EXPECT_TRUE(LivingOf(theWorld.m_enemyShotList, kBulletBeamSegment).empty());
 }
 
 TEST_F(BulletTest, BeamHeadWithoutADirectionAimsAtTheShip) {
     SetShip(320, 0);
-    theWorld.m_enemyShotList.Add(MakeSpawnRecord(320, 240, kShotBeamHead, 0u));
+    theWorld.m_enemyShotList.Add(MakeSpawnRecord(320, 240, kBulletBeamHead, 0u));
     RunFrames(1);
-    ASSERT_EQ(ShotAddsOf(kShotBeamSegment).size(), 1u);
-    EXPECT_EQ(ShotAddsOf(kShotBeamSegment)[0].x, 320);
-    EXPECT_EQ(ShotAddsOf(kShotBeamSegment)[0].y, 220);
+    ASSERT_EQ(ShotAddsOf(kBulletBeamSegment).size(), 1u);
+    EXPECT_EQ(ShotAddsOf(kBulletBeamSegment)[0].x, 320);
+    EXPECT_EQ(ShotAddsOf(kBulletBeamSegment)[0].y, 220);
 }
 
 TEST_F(BulletTest, LanceNeverFliesRight) {
     SetShip(420, 340);  // down and to the right
-    CEnemyShot* l = ShotAt(320, 240, kShotLance);
+    CEnemyShot* l = ShotAt(320, 240, kBulletLance);
     EXPECT_LT(l->m_work[0], 0);
     EXPECT_GT(l->m_work[1], 0);
     EXPECT_LE(std::abs(-l->m_work[0] - l->m_work[1]), 1);  // 45 degrees, shifts rounding down
     SetShip(330, 0);  // nearly straight up: turned to 45 degrees up and left
-    CEnemyShot* m = ShotAt(320, 240, kShotLance);
+    CEnemyShot* m = ShotAt(320, 240, kBulletLance);
     EXPECT_LT(m->m_work[0], 0);
     EXPECT_EQ(m->m_work[0], m->m_work[1]);
 }
 
 TEST_F(BulletTest, ScatterBulletDrawsItsDirectionOnItsNinthUpdate) {
-    CEnemyShot* s = ShotAt(320, 240, kShotScatter);
+    CEnemyShot* s = ShotAt(320, 240, kBulletScatter);
     const u64 before = Draws();
     RunFrames(8);
     EXPECT_EQ(Draws(), before);
@@ -449,7 +449,7 @@ TEST_F(BulletTest, CirclingHeadLivesNinetyFramesThenWhileOnTheField) {
     SetShip(320, 240);
     const CirclingStart start{0, 0, 0};
     CEnemyShot* h =
-        theWorld.m_enemyShotList.Add(MakeSpawnRecord(-100, -100, kShotCirclingHead, &start));
+        theWorld.m_enemyShotList.Add(MakeSpawnRecord(-100, -100, kBulletCirclingHead, &start));
     EXPECT_EQ(h->m_hittable, 0);
     EXPECT_EQ(h->m_sprite->visible, 0);
     RunFrames(1);
@@ -458,7 +458,7 @@ TEST_F(BulletTest, CirclingHeadLivesNinetyFramesThenWhileOnTheField) {
     EXPECT_EQ(h->m_work[4], 0);
     RunFrames(89);
     EXPECT_EQ(h->m_alive, 1);
-    EXPECT_EQ(ShotAddsOf(kShotCirclingTrail).size(), 90u);
+    EXPECT_EQ(ShotAddsOf(kBulletCirclingTrail).size(), 90u);
 }
 
 struct RingDotCase {
@@ -472,12 +472,12 @@ struct RingDotCase {
 
 TEST_F(BulletTest, RingBulletLeavesADotAndASparkOnlyWhenConsumedUnderTheBarrier) {
     const RingDotCase table[] = {
-        {"flying", false, false, 0, 0, kEffectDot},
-        {"flying, overlay frame", false, false, 0, 15, kOverlayDot},
+        {"flying", false, false, 0, 0, kEffectShotSpark},
+        {"flying, overlay frame", false, false, 0, 15, kOverlaySparkFrames},
         {"consumed", true, false, kRingSparkFlag, 0, 0},
-        {"consumed under the barrier", true, true, kRingSparkFlag, 0, kEffectTumblingSpark},
+        {"consumed under the barrier", true, true, kRingSparkFlag, 0, kEffectTumblingDebris},
         {"consumed under the barrier, overlay frame", true, true, kRingSparkFlag, 15,
-         kOverlayFlyingSpark},
+         kOverlayFlyingSparkFrames},
         {"consumed under the barrier without the flag", true, true, 0, 0, 0},
     };
     for (const RingDotCase& c : table) {
@@ -485,7 +485,7 @@ TEST_F(BulletTest, RingBulletLeavesADotAndASparkOnlyWhenConsumedUnderTheBarrier)
         SetUp();
         SetShip(64, 240);
         if (c.barrier) theWorld.m_progress.Set(kProgBarrier);
-        CEnemyShot* r = ShotAt(320, 240, kShotRing, c.phase | c.flag);
+        CEnemyShot* r = ShotAt(320, 240, kBulletRing, c.phase | c.flag);
         if (c.consumed) r->m_life = 0;
         ScopedSpawnLog log;
         RunFrames(1);
@@ -503,24 +503,24 @@ struct CancelCase {
 
 TEST_F(BulletTest, CancelTurnsBulletsIntoSparksAndLeavesItemsAndChainsAlone) {
     const CancelCase bullets[] = {
-        {kShotStraight, true},       {kShotStreak, true},         {kShotAfterimage, false},
-        {kShotMine, false},          {kShotStraightLarge, true},  {kShotCharging, true},
-        {kShotChargeGlow, true},     {kShotStraightStage5, true}, {kShotWave, true},
-        {kShotScatter, true},        {kShotSeekerTrail, true},    {kShotSpiralTrail, true},
-        {kShotGrowing, true},        {kShotWallLayer, false},     {kShotWallPiece, false},
-        {kShotCirclingTrail, false}, {kShotLanceTrail, false},    {kShotSpinning, true},
-        {kShotBeamSegment, false},   {kShotRing, true},           {kShotStraightSmall, true},
-        {kShotBouncing, false},
+        {kBulletStraight, true},       {kBulletStreak, true},         {kBulletAfterimage, false},
+        {kBulletMine, false},          {kBulletStraightLarge, true},  {kBulletCharging, true},
+        {kBulletChargeGlow, true},     {kBulletStraightStage5, true}, {kBulletWave, true},
+        {kBulletScatter, true},        {kBulletSeekerTrail, true},    {kBulletSpiralTrail, true},
+        {kBulletGrowing, true},        {kBulletWallLayer, false},     {kBulletWallPiece, false},
+        {kBulletCirclingTrail, false}, {kBulletLanceTrail, false},    {kBulletSpinning, true},
+        {kBulletBeamSegment, false},   {kBulletRing, true},           {kBulletStraightSmall, true},
+        {kBulletBouncing, false},
     };
     const POINT v{256, 0};
     for (const CancelCase& c : bullets) {
         MakeFreshWorld();
         SetUp();
         // Kinds that take a number get 0.
-        const bool pair = c.kind == kShotStraight || c.kind == kShotStreak ||
-                          c.kind == kShotStraightLarge || c.kind == kShotStraightStage5 ||
-                          c.kind == kShotSpinning || c.kind == kShotStraightSmall ||
-                          c.kind == kShotBouncing;
+        const bool pair = c.kind == kBulletStraight || c.kind == kBulletStreak ||
+                          c.kind == kBulletStraightLarge || c.kind == kBulletStraightStage5 ||
+                          c.kind == kBulletSpinning || c.kind == kBulletStraightSmall ||
+                          c.kind == kBulletBouncing;
         CEnemyShot* b = theWorld.m_enemyShotList.Add(pair ? MakeSpawnRecord(300, 200, c.kind, &v)
                                                           : MakeSpawnRecord(300, 200, c.kind, 0u));
         ScopedSpawnLog log;
@@ -551,11 +551,11 @@ TEST_F(BulletTest, CancelTurnsBulletsIntoSparksAndLeavesItemsAndChainsAlone) {
 
 TEST_F(BulletTest, CancelBulletsReachesEveryBulletStillLinkedDeadOnesIncluded) {
     const POINT v{256, 0};
-    theWorld.m_enemyShotList.Add(MakeSpawnRecord(100, 100, kShotStraight, &v));
-    CEnemyShot* dead = theWorld.m_enemyShotList.Add(MakeSpawnRecord(200, 100, kShotStraight, &v));
+    theWorld.m_enemyShotList.Add(MakeSpawnRecord(100, 100, kBulletStraight, &v));
+    CEnemyShot* dead = theWorld.m_enemyShotList.Add(MakeSpawnRecord(200, 100, kBulletStraight, &v));
     dead->m_alive = 0;
     ShotAt(300, 100, 0x32000001);
-    ShotAt(400, 100, kShotWallPiece);
+    ShotAt(400, 100, kBulletWallPiece);
     ScopedSpawnLog log;
     theWorld.m_enemyShotList.CancelBullets();
     std::vector<i32> xs;
@@ -567,17 +567,17 @@ TEST_F(BulletTest, CancelBulletsReachesEveryBulletStillLinkedDeadOnesIncluded) {
 }
 
 TEST_F(BulletTest, APlainNumberWhereAPairBelongsGivesAStillBulletThatEndsAtOnce) {
-    for (const TypeId kind : {kShotStraight, kShotStreak, kShotStraightLarge, kShotSpinning,
-                              kShotStraightSmall, kShotBouncing}) {
+    for (const TypeId kind : {kBulletStraight, kBulletStreak, kBulletStraightLarge, kBulletSpinning,
+                              kBulletStraightSmall, kBulletBouncing}) {
         CEnemyShot* b = ShotAt(300, 200, kind, 77);
         EXPECT_EQ(b->m_work[0], 0) << std::hex << kind;
         EXPECT_EQ(b->m_work[1], 0) << std::hex << kind;
-        if (kind == kShotBouncing) continue;  // it ignores its life
+        if (kind == kBulletBouncing) continue;  // it ignores its life
         EXPECT_EQ(b->m_life, 0) << std::hex << kind;
         RunFrames(1);
         EXPECT_EQ(b->m_alive, 0) << std::hex << kind;
     }
-    CEnemyShot* circling = ShotAt(300, 200, kShotCirclingHead, 77);
+    CEnemyShot* circling = ShotAt(300, 200, kBulletCirclingHead, 77);
     EXPECT_EQ(circling->m_work[3], 0);
     EXPECT_EQ(circling->m_work[4], 0);
     EXPECT_EQ(circling->m_work[5], 0);
@@ -593,8 +593,8 @@ TEST_F(BulletTest, APlainNumberWhereAPairBelongsGivesAStillBulletThatEndsAtOnce)
 TEST_F(BulletTest, WhileSuppressedAFamilyThatFiresGetsNothingBuiltAndPlaysNothing) {
     theWorld.m_shotsSuppressed = 1;
     const POINT v{256, 0};
-    for (const TypeId kind :
-         {kShotStraight, kShotStreak, kShotCharging, kShotLance, kShotBeamHead, kShotBouncing}) {
+    for (const TypeId kind : {kBulletStraight, kBulletStreak, kBulletCharging, kBulletLance,
+                              kBulletBeamHead, kBulletBouncing}) {
         EXPECT_EQ(theWorld.m_enemyShotList.Add(MakeSpawnRecord(300, 200, kind, &v)), nullptr);
     }
     EXPECT_TRUE(Sounds().empty());

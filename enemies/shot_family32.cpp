@@ -92,15 +92,15 @@ bool UpdateRingEmitter(CGameObject* self) {
     const i32 dotX = WrapAdd(self->m_x, Sar(WrapMul(CosTenths(a), amplitude), 15));
     const i32 dotY = WrapAdd(self->m_y, Sar(WrapMul(SinTenths(a), amplitude), 15));
     if ((t & 16) != 0) {
-        theWorld.m_overlayList.Add(MakeSpawnRecord(dotX, dotY, kOverlayDot));
+        theWorld.m_overlayList.Add(MakeSpawnRecord(dotX, dotY, kOverlaySparkFrames));
     } else {
-        theWorld.m_effectList.Add(MakeSpawnRecord(dotX, dotY, kEffectDot));
+        theWorld.m_effectList.Add(MakeSpawnRecord(dotX, dotY, kEffectShotSpark));
     }
     const i32 c = WrapAdd(w[kFireCount], 1);
     w[kFireCount] = c;
     if (c >= 421 && (c & 7) == 0) {
         const u32 param = static_cast<u32>(t & 15) | (c < 540 ? kRingSparkFlag : 0u);
-        theWorld.m_enemyShotList.Add(MakeSpawnRecord(self->m_x, self->m_y, kShotRing, param));
+        theWorld.m_enemyShotList.Add(MakeSpawnRecord(self->m_x, self->m_y, kBulletRing, param));
     }
     return parent->m_alive != 0;
 }

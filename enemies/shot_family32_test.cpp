@@ -143,40 +143,40 @@ TEST_F(RingEmitterTest, RidesOnItsParentWithADotEachFrame) {
     int effects = 0;
     int overlays = 0;
     for (const SpawnEntry& s : log.Entries()) {
-        effects += s.typeId == kEffectDot ? 1 : 0;
-        overlays += s.typeId == kOverlayDot ? 1 : 0;
+        effects += s.typeId == kEffectShotSpark ? 1 : 0;
+        overlays += s.typeId == kOverlaySparkFrames ? 1 : 0;
         EXPECT_LE(std::abs(s.x - 320) + std::abs(s.y - 240), 48);
     }
     EXPECT_EQ(effects, 15);
     EXPECT_EQ(overlays, 6);
-    EXPECT_TRUE(ShotAddsOf(kShotRing).empty());
+    EXPECT_TRUE(ShotAddsOf(kBulletRing).empty());
 }
 
 TEST_F(RingEmitterTest, FiresFromItsFirstMultipleOf8) {
     CEnemy* parent = AddKeptEnemy(320, 240);
     Item(421, 0, kItemRingEmitter, parent->Handle());
     RunFrames(2);
-    EXPECT_TRUE(ShotAddsOf(kShotRing).empty());
+    EXPECT_TRUE(ShotAddsOf(kBulletRing).empty());
     RunFrames(1);  // the counter reaches 424
-    ASSERT_EQ(ShotAddsOf(kShotRing).size(), 1u);
-    EXPECT_EQ(ShotAddsOf(kShotRing)[0].param, 3u | kRingSparkFlag);
-    EXPECT_EQ(ShotAddsOf(kShotRing)[0].x, 320);
+    ASSERT_EQ(ShotAddsOf(kBulletRing).size(), 1u);
+    EXPECT_EQ(ShotAddsOf(kBulletRing)[0].param, 3u | kRingSparkFlag);
+    EXPECT_EQ(ShotAddsOf(kBulletRing)[0].x, 320);
     RunFrames(8);
-    EXPECT_EQ(ShotAddsOf(kShotRing).size(), 2u);
+    EXPECT_EQ(ShotAddsOf(kBulletRing).size(), 2u);
 }
 
 TEST_F(RingEmitterTest, TheFlagEndsAfterCount539AndAParentThatDiesStopsIt) {
     CEnemy* parent = AddKeptEnemy(320, 240);
     CEnemyShot* e = Item(535, 0, kItemRingEmitter, parent->Handle());
     RunFrames(13);  // counts 536 (flag) and 544 (no flag)
-    const auto rings = ShotAddsOf(kShotRing);
+    const auto rings = ShotAddsOf(kBulletRing);
     ASSERT_EQ(rings.size(), 2u);
     EXPECT_NE(rings[0].param & kRingSparkFlag, 0u);
     EXPECT_EQ(rings[1].param & kRingSparkFlag, 0u);
     parent->m_alive = 0;  // freed by the enemy list's pass before the emitter runs
     RunFrames(1);
     EXPECT_EQ(e->m_alive, 0);
-    EXPECT_EQ(ShotAddsOf(kShotRing).size(), 2u);
+    EXPECT_EQ(ShotAddsOf(kBulletRing).size(), 2u);
 }
 
 TEST_F(RingEmitterTest, AParentThatEndsThisFrameGetsOneLastDotAFreedOneNone) {
@@ -188,7 +188,7 @@ TEST_F(RingEmitterTest, AParentThatEndsThisFrameGetsOneLastDotAFreedOneNone) {
         RunFrames(1);  // the parent ends; the emitter still rides on it this frame
         EXPECT_EQ(e->m_alive, 0);
         ASSERT_EQ(log.Entries().size(), 1u);
-        EXPECT_EQ(log.Entries()[0].typeId, kEffectDot);
+        EXPECT_EQ(log.Entries()[0].typeId, kEffectShotSpark);
     }
     CEnemy* second = AddKeptEnemy(320, 240);
     CEnemyShot* orphan = Item(0, 0, kItemRingEmitter, second->Handle());
