@@ -1,6 +1,5 @@
 #include "tests/support/record_writer.h"
 
-#include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -13,6 +12,7 @@
 #include "engine/data/data_file.h"
 #include "engine/data/packer.h"
 #include "engine/data/resource_rom.h"
+#include "tests/support/fixture_failure.h"
 #include "world/snapshots/snapshot_blob.h"
 
 namespace fixtures {
@@ -75,7 +75,7 @@ std::vector<u8> MakeRecordBody(const RecordFiller& fill) {
 std::vector<u8> MakeRecordFile(const std::vector<u8>& body, const RecordFileSpec& spec) {
     std::vector<u8> packed = body;
     i32 first = PackInPlace(packed.data(), static_cast<i32>(packed.size()));
-    EXPECT_NE(first, 0) << "the fixture body does not pack";
+    if (first == 0) ReportFixtureFailure("the fixture body does not pack");
     i32 stored = first;
     u32 firstField = 0;
     if (spec.passes == 2 && first != 0) {

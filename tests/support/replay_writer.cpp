@@ -1,18 +1,17 @@
 #include "tests/support/replay_writer.h"
 
-#include <gtest/gtest.h>
-
 #include <cstring>
 
 #include "engine/base/version.h"
 #include "engine/data/packer.h"
 #include "engine/platform/input_device.h"
+#include "tests/support/fixture_failure.h"
 
 namespace fixtures {
 
 u32 ReplayBits(i32 dx, i32 dy, bool button1, bool button2, bool sync) {
-    return (static_cast<u32>(dx) & 0x7FF) | ((static_cast<u32>(dy) & 0x3FF) << 11) | (button1 ? 1u << 21 : 0) |
-           (button2 ? 1u << 22 : 0) | (sync ? 1u << 23 : 0);
+    return (static_cast<u32>(dx) & 0x7FF) | ((static_cast<u32>(dy) & 0x3FF) << 11) |
+           (button1 ? 1u << 21 : 0) | (button2 ? 1u << 22 : 0) | (sync ? 1u << 23 : 0);
 }
 
 ReplayHeader ReplayFileSpec::DefaultReplayHeader() {
@@ -34,7 +33,7 @@ std::vector<u8> PackedBody(const ReplayFileSpec& spec) {
     for (std::size_t i = 0; i < n; ++i)
         for (int k = 0; k < 3; ++k) body[k * n + i] = static_cast<u8>(spec.frames[i] >> (8 * k));
     const i32 packed = PackInPlace(body.data(), static_cast<i32>(body.size()));
-    EXPECT_NE(packed, 0) << "the fixture frames do not pack";
+    if (packed == 0) ReportFixtureFailure("the fixture frames do not pack");
     body.resize(static_cast<std::size_t>(packed));
     if (spec.corruptCheck && !body.empty()) body[0] ^= 0x5A;
     return body;
@@ -53,7 +52,9 @@ std::vector<u8> Image(const ReplayFileSpec& spec, std::size_t headerBytes) {
 
 }  // namespace
 
-std::vector<u8> MakeReplayFile(const ReplayFileSpec& spec) { return Image(spec, spec.shortHeader ? 32 : 44); }
+std::vector<u8> MakeReplayFile(const ReplayFileSpec& spec) {
+    return Image(spec, spec.shortHeader ? 32 : 44);
+}
 
 std::vector<u8> MakeDemoEntry(const ReplayFileSpec& spec) {
     std::vector<u8> entry = Image(spec, 32);
@@ -64,7 +65,8 @@ std::vector<u8> MakeDemoEntry(const ReplayFileSpec& spec) {
 
 std::vector<u32> GameFrames(i32 id, u32 count) {
     std::vector<u32> frames(count, 0);
-    for (u32 i = 0; i < count; ++i) frames[i] = ReplayBits(i == 0 ? id : static_cast<i32>(i % 7) - 3, 1, i % 5 == 0, false);
+    for (u32 i = 0; i < count; ++i)
+        frames[i] = ReplayBits(i == 0 ? id : static_cast<i32>(i % 7) - 3, 1, i % 5 == 0, false);
     return frames;
 }
 

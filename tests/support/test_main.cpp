@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/host/headless_host.h"
+#include "tests/support/fixture_failure.h"
 
 // SDL's X11 video opens a message-bus connection whose library keeps a buffer
 // to the end of the process; that is not ours to free. Every test program gets
@@ -10,6 +11,7 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
+    SetFixtureFailureReporter([](const char* message) { ADD_FAILURE() << message; });
     host::SetHost(std::make_unique<host::HeadlessHost>());
     return RUN_ALL_TESTS();
 }

@@ -1,0 +1,269 @@
+// The palettes and every picture of the string table, drawn in code: sheets
+// of numbered cells, particle cells by size class, backgrounds of tiles and
+// gradients with their names, and the glyph sheets of the text screens.
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "engine/platform/picture_paths.h"
+#include "engine/platform/screen.h"
+#include "tests/support/bmp_writer.h"
+#include "tests/support/kgd_writer.h"
+#include "tools/sample_data/sample_data.h"
+#include "world/emitters/particle_emitter.h"
+
+namespace sample_data {
+namespace {
+
+BmpColor HueColour(int hue, int shade) {
+    // Six sectors of the colour wheel, sixteen hues round it, integer only.
+    const int value = 40 + shade * 21;
+    const int low = value * (10 - std::min(shade, 8)) / 14;
+    const int pos = hue * 96 / 16;  // 0..95, sixteen to a sector
+    const int sector = pos / 16, f = pos % 16;
+    const int up = low + (value - low) * f / 16, down = value - (value - low) * f / 16;
+    int r = value, g = low, b = low;
+    switch (sector) {
+        case 0:
+            r = value, g = up, b = low;
+            break;
+        case 1:
+            r = down, g = value, b = low;
+            break;
+        case 2:
+            r = low, g = value, b = up;
+            break;
+        case 3:
+            r = low, g = down, b = value;
+            break;
+        case 4:
+            r = up, g = low, b = value;
+            break;
+        default:
+            r = value, g = low, b = down;
+            break;
+    }
+    return BmpColor{static_cast<u8>(r), static_cast<u8>(g), static_cast<u8>(b)};
+}
+
+std::vector<BmpColor> Palette(int variant) {
+    std::vector<BmpColor> colours(256);
+    for (int h = 0; h < 16; ++h)
+        for (int s = 0; s < 11; ++s) colours[Hue(h, s)] = HueColour(h, s);
+    colours[177] = {32, 32, 64};
+    colours[178] = {64, 64, 128};
+    colours[179] = {128, 128, 192};
+    colours[kBlack] = {0, 0, 0};
+    for (int level = 0; level <= 74; ++level) {
+        const u8 v = static_cast<u8>(level * 255 / 74);
+        colours[Grey(level)] = {v, v, v};
+    }
+    for (BmpColor& c : colours) {
+        if (variant == 2) {  // dark
+            c = {static_cast<u8>(c.red / 3), static_cast<u8>(c.green / 3),
+                 static_cast<u8>(c.blue / 3)};
+        } else if (variant == 3) {  // sepia
+            const int y = (c.red * 77 + c.green * 150 + c.blue * 29) >> 8;
+            c = {static_cast<u8>(std::min(255, y + 40)), static_cast<u8>(std::min(255, y + 16)),
+                 static_cast<u8>(y * 3 / 4)};
+        }
+    }
+    return colours;
+}
+
+std::string Lower(std::string s) {
+    for (char& c : s) {
+        if (c == '\\') c = '/';
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return s;
+}
+
+// The file's name without folder and extension, upper case.
+std::string Stem(const std::string& path) {
+    std::string s = path.substr(path.find_last_of("\\/") + 1);
+    s = s.substr(0, s.find('.'));
+    for (char& c : s)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return s;
+}
+
+std::vector<u8> Kgd(const Canvas& c) { return MakeKgd(c.width, c.height, c.pixels); }
+
+// Cells of 32 x 32, numbered left to right, top to bottom; each an outlined
+// shape in its own colour on the colour key, with its number.
+Canvas CellSheet(int width, int height, int hueShift) {
+    Canvas c(width, height, kKey);
+    const int columns = width / 32;
+    for (int y = 0; y + 32 <= height; y += 32)
+        for (int x = 0; x + 32 <= width; x += 32) {
+            const int cell = (y / 32) * columns + x / 32;
+            const int hue = (cell + hueShift) % 16;
+            c.Shape(x + 1, y + 1, 30, 30, cell % 4, Hue(hue, 5), Hue(hue, 10));
+            const std::string number = std::to_string(cell);
+            c.Text(x + 16 - TextWidth(number) / 2 + 1, y + 12, number, kWhite);
+        }
+    return c;
+}
+
+// A background: a vertical gradient under a checker of tiles, the name and a
+// caption in the middle.
+Canvas Backdrop(int width, int height, int hue, const std::string& name,
+                const std::string& caption) {
+    Canvas c(width, height, kBlack);
+    for (int y = 0; y < height; ++y) {
+        const int shade = y * 8 / std::max(1, height);
+        for (int x = 0; x < width; ++x) {
+            const bool tile = ((x / 40) + (y / 40)) % 2 == 0;
+            c.Put(x, y, Hue((hue + (tile ? 0 : 1)) % 16, tile ? shade : std::max(0, shade - 1)));
+        }
+    }
+    c.Frame(0, 0, width, height, kWhite);
+    const int scale = width >= 400 ? 4 : 2;
+    c.Text((width - TextWidth(name, scale)) / 2, height / 2 - 8 * scale, name, kWhite, scale);
+    if (!caption.empty())
+        c.Text((width - TextWidth(caption, 2)) / 2, height / 2 + 4 * scale, caption, Grey(60), 2);
+    return c;
+}
+
+// The cells of particle size class k: four kinds stacked, each a disc of the
+// class's size, and beside them a backdrop of tiles.
+Canvas ParticleLayer(int sizeClass, int hue, const std::string& name) {
+    const int size = kSizeClasses[sizeClass];
+    Canvas c = Backdrop(640, std::max(480, 4 * size), hue, name, "PARTICLES");
+    for (int kind = 0; kind < 4; ++kind) {
+        c.Fill(0, kind * size, size, size, kKey);
+        c.Shape(0, kind * size, size, size, kind == 3 ? 2 : 1, Hue((hue + 4 * kind) % 16, 8),
+                kWhite);
+    }
+    return c;
+}
+
+// The 24 x 24 font of the menus and the name entry: cell c at
+// (24 (c >> 3), 24 (c & 7)) shows character 0x20 + c % 64 (capitals, digits
+// and signs), on a colour that changes every 64 cells.
+Canvas FontSheet() {
+    Canvas c(768, 192, kKey);
+    for (int cell = 0; cell < 256; ++cell) {
+        const int x = 24 * (cell >> 3), y = 24 * (cell & 7);
+        const std::string ch(1, static_cast<char>(0x20 + cell % 64));
+        c.Text(x + 4, y + 2, ch, Hue((cell / 64) * 4 + 2, 10), 3);
+    }
+    return c;
+}
+
+struct Caption {
+    u32 id;
+    const char* text;
+};
+constexpr Caption kCaptions[] = {
+    {9, "SAMPLE DATA"}, {10, "START  PRACTICE  RECORDS  OPTIONS"},
+    {11, "OPTIONS"},    {12, "HELP"},
+    {13, "SELECT"},     {43, "PRACTICE"},
+    {160, "ENDING"},    {161, "ENDING"},
+    {162, "ENDING"},    {163, "ENDING"},
+    {192, "KOLVAREN"},  {193, "GENERATED SAMPLE SET"},
+    {228, "EXTRA END"}, {229, "EXTRA END"},
+};
+
+// Pictures that are backgrounds (the rest of the sheets have numbered cells),
+// with their sizes where a slot made in advance holds them.
+struct Backround {
+    u32 first, last;
+    int width, height;
+};
+constexpr Backround kBackdrops[] = {
+    {9, 13, 640, 480},    {16, 16, 640, 480},   {43, 43, 640, 480},   {160, 163, 640, 480},
+    {192, 192, 640, 480}, {193, 193, 480, 180}, {196, 219, 240, 240}, {228, 229, 640, 480},
+};
+
+}  // namespace
+
+u8 Hue(int hue, int shade) {
+    return static_cast<u8>(1 + (hue & 15) * 11 + std::clamp(shade, 0, 10));
+}
+u8 Grey(int level) { return static_cast<u8>(181 + std::clamp(level, 0, 74)); }
+
+void AddPalettes(FileSet& files) {
+    for (u32 id = 1; id <= 3; ++id)
+        files[Lower(ResourceString(id))] = MakeBmpPalette(Palette(static_cast<int>(id)));
+}
+
+void AddPictures(FileSet& files) {
+    for (u32 id = 6; id < kResourceStringCount; ++id) {
+        const char* path = ResourceString(id);
+        if (path == nullptr) continue;
+        const std::string name = Stem(path);
+        const int hue = static_cast<int>(id % 16);
+        const char* caption = "";
+        for (const Caption& k : kCaptions)
+            if (k.id == id) caption = k.text;
+        const std::size_t n = name.size();
+        Canvas picture(1, 1);
+        if (id == 15) {
+            picture = FontSheet();
+        } else if (id == 180) {
+            picture = GlyphSheet();
+        } else if (n >= 2 && name[n - 2] == 'L' && name[n - 1] >= '0' && name[n - 1] <= '9') {
+            picture = ParticleLayer(name[n - 1] - '0', hue, name);
+        } else if (n >= 2 && name.substr(n - 2) == "LG") {
+            picture = Backdrop(640, 480, hue, name, caption);
+        } else {
+            const Backround* back = nullptr;
+            for (const Backround& b : kBackdrops)
+                if (id >= b.first && id <= b.last) back = &b;
+            picture = back != nullptr ? Backdrop(back->width, back->height, hue, name, caption)
+                                      : CellSheet(640, 720, hue);
+        }
+        files[Lower(path)] = Kgd(picture);
+    }
+}
+
+// 256 x 256: the glyph of code c is the 16 x 16 block at (16 (c & 15), c & 0xF0).
+// Codes 0x20..0x5F are characters (a text screen shows a character as four
+// cells of one code, one quadrant each); the others are blocks of colour and
+// pattern; code 180 is the plain dark block shown when pictures are off.
+Canvas GlyphSheet() {
+    Canvas c(256, 256, kBlack);
+    for (int code = 0; code < 256; ++code) {
+        const int x = 16 * (code & 15), y = code & 0xF0;
+        if (code >= 0x20 && code < 0x60) {
+            c.Text(x + 3, y + 1, std::string(1, static_cast<char>(code)), Hue(code % 16, 10), 2);
+        } else if (code == kBlack) {
+            c.Fill(x, y, 16, 16, Hue(10, 1));
+        } else {
+            const int hue = code % 16, shade = 2 + (code >> 4) % 8;
+            for (int j = 0; j < 16; ++j)
+                for (int i = 0; i < 16; ++i)
+                    c.Put(x + i, y + j, ((i ^ j) & 4) ? Hue(hue, shade) : Hue(hue, shade - 2));
+        }
+    }
+    return c;
+}
+
+// A text screen of glyph codes: lines of words, each character as a 2 x 2
+// block of its code, on a patterned ground; variant picks the words.
+std::vector<u8> TextScreenMap(int columns, int rows, int variant) {
+    std::vector<u8> map(static_cast<std::size_t>(columns) * rows);
+    for (int r = 0; r < rows; ++r)
+        for (int col = 0; col < columns; ++col)
+            map[static_cast<std::size_t>(r) * columns + col] =
+                static_cast<u8>(0x60 + ((col / 8 + r / 6 + variant) % 16));
+    static const char* const kLines[] = {"KOLVAREN", "SAMPLE DATA", "PILOT",
+                                         "READY",    "GENERATED",   "SHAPES AND TONES"};
+    for (int line = 0; line * 8 + 4 < rows; ++line) {
+        std::string text = kLines[(line + variant) % 6];
+        if (text == "PILOT") text += " " + std::to_string(variant + 1);
+        const int top = line * 8 + 2, left = 2 + (line * 6) % 20;
+        for (std::size_t k = 0; k < text.size(); ++k)
+            for (int dy = 0; dy < 2; ++dy)
+                for (int dx = 0; dx < 2; ++dx) {
+                    const int col = left + 2 * static_cast<int>(k) + dx, r = top + dy;
+                    if (col < columns && r < rows)
+                        map[static_cast<std::size_t>(r) * columns + col] = static_cast<u8>(text[k]);
+                }
+    }
+    return map;
+}
+
+}  // namespace sample_data

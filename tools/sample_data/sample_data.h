@@ -1,0 +1,83 @@
+#pragma once
+// The sample data set: every file the game reads, made from nothing but this
+// code. Pictures are outlined shapes, tiles and gradients with their names and
+// cell numbers; songs are short tunes of our own on General MIDI instruments;
+// samples are synthesized tones, sweeps and noise. Everything is a function of
+// the code alone, so two runs give the same bytes.
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/base/types.h"
+
+namespace sample_data {
+
+// The files of the set by their path relative to the output folder ('/'
+// separated, lower case), in path order.
+using FileSet = std::map<std::string, std::vector<u8>>;
+
+// An 8-bit picture, top row first.
+struct Canvas {
+    Canvas(int w, int h, u8 fill = 0)
+        : width(w), height(h), pixels(static_cast<size_t>(w) * h, fill) {}
+    void Put(int x, int y, u8 c) {
+        if (x >= 0 && y >= 0 && x < width && y < height)
+            pixels[static_cast<size_t>(y) * width + x] = c;
+    }
+    u8 At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+    void Fill(int x, int y, int w, int h, u8 c);
+    void Frame(int x, int y, int w, int h, u8 c);
+    // A filled shape inside the box with an outline of colour edge:
+    // 0 square, 1 disc, 2 diamond, 3 triangle pointing left.
+    void Shape(int x, int y, int w, int h, int shape, u8 body, u8 edge);
+    // Text in the built-in 5x7 font (upper case, digits and a few signs), at
+    // scale pixels a dot; the width it took.
+    int Text(int x, int y, const std::string& text, u8 c, int scale = 1);
+
+    int width;
+    int height;
+    std::vector<u8> pixels;
+};
+
+// Width of a text in the built-in font.
+int TextWidth(const std::string& text, int scale = 1);
+
+// Colours of the sample palette: 0 is the colour key, 1..176 sixteen hues in
+// eleven shades (Hue(h, s), shade 10 the brightest), 180 black, 181..255 a
+// grey ramp up to white.
+inline constexpr u8 kKey = 0;
+inline constexpr u8 kBlack = 180;
+inline constexpr u8 kWhite = 255;
+u8 Hue(int hue, int shade);
+u8 Grey(int level);  // 0..74
+
+// The palette files (1 normal, 2 dark, 3 sepia) as BMP colour tables.
+void AddPalettes(FileSet& files);
+// Every picture of the string table.
+void AddPictures(FileSet& files);
+// The glyph sheet of the text screens (picture 180) and the maps that use it.
+Canvas GlyphSheet();
+std::vector<u8> TextScreenMap(int columns, int rows, int variant);
+
+// Archive entries by id (1..89; missing ids stay empty).
+using Entries = std::map<u16, std::vector<u8>>;
+void AddSongs(Entries& entries);
+void AddSamples(Entries& entries);
+void AddScripts(Entries& entries);
+// The movie (77), the default snapshot (78), the text maps (79-82) and the
+// ending pictures (83-89).
+void AddSceneEntries(Entries& entries);
+// The file movie "opmovie.kmv".
+std::vector<u8> FileMovie();
+
+// The whole set.
+FileSet BuildSampleSet();
+// Writes the files under folder (made as needed); false with a message on
+// standard error when a file cannot be written.
+bool WriteSampleSet(const FileSet& files, const std::string& folder);
+// Reads the set back from folder with the game's own readers: the archive
+// and every entry, every picture, palette and the movie file, and a dry run
+// of every script to its end. Each fault is printed; true when none.
+bool CheckSampleSet(const std::string& folder);
+
+}  // namespace sample_data

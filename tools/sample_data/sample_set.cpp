@@ -1,0 +1,259 @@
+// The whole set, its writing, and its check with the game's own readers.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <span>
+#include <string>
+
+#include "engine/app/game_world.h"
+#include "engine/data/data_file.h"
+#include "engine/data/picture_file.h"
+#include "engine/data/resource_rom.h"
+#include "engine/data/screen_rle.h"
+#include "engine/data/song_decoder.h"
+#include "engine/data/wave_sample.h"
+#include "engine/platform/picture_paths.h"
+#include "engine/platform/screen.h"
+#include "flow/script/script_player.h"
+#include "tests/support/rom_writer.h"
+#include "tools/sample_data/sample_data.h"
+#include "world/snapshots/movie_player.h"
+#include "world/snapshots/snapshot_blob.h"
+
+namespace sample_data {
+namespace {
+
+constexpr u16 kLastEntry = 89;
+
+// The settings: the three search folders are the settings file's own folder,
+// and the game starts in a window.
+constexpr char kEnvironment[] =
+    "; Settings of the generated sample data set.\r\n"
+    "FIRSTPATH=1\r\n"
+    "SECONDPATH=1\r\n"
+    "THIRDPATH=1\r\n"
+    "CHANGEDISPLAY=0\r\n";
+
+// Where a slot the opening makes in advance limits a picture's size.
+struct SizeLimit {
+    u32 first, last;
+    i32 width, height;
+};
+constexpr SizeLimit kSlotLimits[] = {
+    {192, 192, 656, 496}, {193, 193, 480, 180}, {180, 180, 256, 256}, {196, 219, 240, 240}};
+
+// The smallest sizes the readers of some entries need.
+struct EntryMinimum {
+    u16 entry;
+    u32 bytes;
+};
+constexpr EntryMinimum kEntryMinimums[] = {{79, 19200}, {80, 7437}, {81, 11368}, {82, 7360}};
+
+int theFaults = 0;
+
+void Fault(const std::string& what) {
+    std::fprintf(stderr, "kolvaren-sample-data: %s\n", what.c_str());
+    ++theFaults;
+}
+
+void CheckEntries() {
+    for (u16 id = 1; id <= kLastEntry; ++id) {
+        const bool used = (id <= 18) || (id >= 21 && id <= 44) || id >= 45;
+        if (used && CResourceRom::GetSize(id) == 0)
+            Fault("entry " + std::to_string(id) + " is empty");
+    }
+    for (u16 song = 1; song <= 18; ++song) {
+        std::vector<u8> midi;
+        MidiFileInfo info;
+        if (!DecodeSongEntry(CResourceRom::GetData(song), CResourceRom::GetSize(song), midi) ||
+            !CheckMidiData(midi.data(), static_cast<u32>(midi.size()), &info))
+            Fault("song " + std::to_string(song) + " does not decode to a valid MIDI file");
+        else if (info.lengthTicks < SongLoopEnd(song))
+            Fault("song " + std::to_string(song) + " ends before its loop end");
+    }
+    for (u32 entry = 21; entry <= 44; ++entry) {
+        CWaveSample sample;
+        std::vector<i16> samples;
+        if (!sample.Open(entry) || sample.Size() < 2 || !sample.ReadSamples(samples))
+            Fault("sample " + std::to_string(entry) + " does not open");
+    }
+    // The blit movie: whole frames of blits from slots 7-10 inside their pictures.
+    {
+        const u8* p = CResourceRom::GetData(kMovieEntry);
+        const u32 size = CResourceRom::GetSize(kMovieEntry);
+        u32 pos = 0, frames = 0;
+        bool outside = false;
+        while (pos + 2 <= size) {
+            const u32 count = p[pos] | (p[pos + 1] << 8);
+            pos += 2;
+            if (pos + count * kMovieBlitBytes > size) break;
+            for (u32 k = 0; k < count; ++k, pos += kMovieBlitBytes) {
+                const MovieBlit b = DecodeMovieBlit(p + pos);
+                if (b.source.right > 240 || b.source.bottom > 240 || b.destination.right > 640 ||
+                    b.destination.bottom > 480)
+                    outside = true;
+            }
+            ++frames;
+        }
+        if (outside) Fault("the blit movie blits outside its pictures or the screen");
+        if (pos != size || frames < 2068) Fault("the blit movie is damaged or short");
+    }
+    if (!snapshot_blob::IsValid(CResourceRom::GetData(78), CResourceRom::GetSize(78)))
+        Fault("the default snapshot is not a valid blob");
+    for (const EntryMinimum& m : kEntryMinimums)
+        if (CResourceRom::GetSize(m.entry) < m.bytes)
+            Fault("entry " + std::to_string(m.entry) + " is too short");
+    if (CResourceRom::GetSize(79) != 19200) Fault("entry 79 is not 19,200 bytes");
+    std::vector<u8> screen(640 * 480);
+    for (u16 id = 83; id <= 89; ++id) {
+        const i32 size = static_cast<i32>(CResourceRom::GetSize(id));
+        if (DecodeScreenRle(CResourceRom::GetData(id), size, screen.data(), 640) != size)
+            Fault("ending picture " + std::to_string(id) + " does not decode");
+    }
+}
+
+void CheckPictures() {
+    for (u32 id = 1; id < kResourceStringCount; ++id) {
+        const char* path = ResourceString(id);
+        if (path == nullptr || id == kPictureNothing) continue;
+        if (id <= 3) {
+            PALETTEENTRY palette[256];
+            if (!ReadBmpPalette(path, palette))
+                Fault(std::string("palette ") + path + " does not read");
+            continue;
+        }
+        CPictureFile file;
+        std::vector<u8> pixels;
+        if (!file.Open(path)) {
+            Fault(std::string("picture ") + path + " does not open");
+            continue;
+        }
+        pixels.resize(static_cast<std::size_t>(file.Width()) * file.Height());
+        if (!file.ReadPixels(pixels.data(), file.Width()))
+            Fault(std::string("picture ") + path + " does not read");
+        for (const SizeLimit& l : kSlotLimits)
+            if (id >= l.first && id <= l.last &&
+                (file.Width() > l.width || file.Height() > l.height))
+                Fault(std::string("picture ") + path + " is larger than its slot");
+    }
+}
+
+// Every script alone, from its first command to its end, with nothing of
+// the world updated.
+void CheckScripts() {
+    CScriptPlayer& player = theWorld.m_script;
+    for (u16 id = 45; id <= 76; ++id) {
+        player.Reset();
+        player.m_queue[0] = id;
+        player.m_queue[1] = 0;
+        if (!player.LoadNextScript()) {
+            Fault("script " + std::to_string(id) + " does not load");
+            continue;
+        }
+        // The tasks that hold the script (the field-clear wait) are never
+        // updated here, so their holds are let go each frame; a failed
+        // picture is the one hold that counts.
+        bool over = false, pictureFailed = false;
+        for (int frames = 0; frames < 30000 && !over && !pictureFailed; ++frames) {
+            player.m_holds.Assign(0);
+            over = player.Step();
+            pictureFailed = player.m_holds.Test(kHoldPictureFailed);
+        }
+        // A proper end stops on the script's last command, an end command;
+        // damage or an unknown command ends a script early.
+        const std::span<const u8> bytes = player.Script();
+        const u32 at = player.CursorOffset();
+        const bool atEnd =
+            at + kScriptHeadSize == bytes.size() && bytes[at] == 0 && bytes[at + 1] == 0;
+        if (!over || !player.Finished() || pictureFailed || !atEnd)
+            Fault("script " + std::to_string(id) + " does not run to its end");
+        theWorld.m_screen.ReleaseAllSlots();
+    }
+    player.Reset();
+}
+
+}  // namespace
+
+FileSet BuildSampleSet() {
+    FileSet files;
+    AddPalettes(files);
+    AddPictures(files);
+    Entries entries;
+    AddSongs(entries);
+    AddSamples(entries);
+    AddScripts(entries);
+    AddSceneEntries(entries);
+    std::vector<std::vector<u8>> table(kLastEntry);
+    for (const auto& [id, bytes] : entries)
+        if (id >= 1 && id <= kLastEntry) table[id - 1u] = bytes;
+    files["resource.rom"] = romfile::BuildResourceFile(table);
+    files["opmovie.kmv"] = FileMovie();
+    files["environment.txt"] =
+        std::vector<u8>(kEnvironment, kEnvironment + sizeof kEnvironment - 1);
+    return files;
+}
+
+bool WriteSampleSet(const FileSet& files, const std::string& folder) {
+    namespace fs = std::filesystem;
+    for (const auto& [name, bytes] : files) {
+        const fs::path path = fs::path(folder) / name;
+        std::error_code error;
+        fs::create_directories(path.parent_path(), error);
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()),
+                  static_cast<std::streamsize>(bytes.size()));
+        out.close();
+        if (!out) {
+            std::fprintf(stderr, "kolvaren-sample-data: cannot write %s\n", path.string().c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
+bool CheckSampleSet(const std::string& folder) {
+    theFaults = 0;
+    const std::string prefix = folder + "/";
+    CDataFile::SetSearchPaths(prefix.c_str(), nullptr, nullptr);
+    CDataFile::EnableCache(0);
+    if (!CResourceRom::Load()) {
+        Fault("resource.rom does not load");
+        return false;
+    }
+    CheckEntries();
+    CheckPictures();
+    if (!theWorld.m_screen.InitWindowed(nullptr)) {
+        Fault("the headless screen does not open");
+    } else {
+        CheckScripts();
+        theWorld.m_screen.Shutdown();
+    }
+    // The file movie: a header and whole run-length frames to its end.
+    {
+        std::vector<u8> movie;
+        if (!ReadDataFileBytes("opmovie.kmv", &movie) || movie.size() < 8 || movie[0] != 'K' ||
+            movie[3] != 'D') {
+            Fault("opmovie.kmv does not read");
+        } else {
+            std::vector<u8> screen(640 * 480);
+            std::size_t pos = 8;
+            int frames = 0;
+            while (pos + 3 <= movie.size()) {
+                const i32 size = movie[pos] | (movie[pos + 1] << 8) | (movie[pos + 2] << 16);
+                pos += 3;
+                if (size == 0 || pos + static_cast<std::size_t>(size) > movie.size() ||
+                    DecodeScreenRle(movie.data() + pos, size, screen.data(), 640) != size) {
+                    Fault("opmovie.kmv frame " + std::to_string(frames) + " is damaged");
+                    break;
+                }
+                pos += static_cast<std::size_t>(size);
+                ++frames;
+            }
+        }
+    }
+    CResourceRom::Free();
+    CDataFile::SetSearchPaths(nullptr, nullptr, nullptr);
+    return theFaults == 0;
+}
+
+}  // namespace sample_data
