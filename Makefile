@@ -10,7 +10,7 @@ FUZZ_JOBS  ?= $(JOBS)
 # The fuzz step of `make test`: seconds each target runs (its corpus included).
 FUZZ_CHECK_SECONDS ?= 10
 
-.PHONY: all deps configure build run test test-normal test-asan test-fuzz fuzz fuzz-build fuzz-seeds bench format clean
+.PHONY: all deps configure build run sample-data test test-normal test-asan test-fuzz fuzz fuzz-build fuzz-seeds bench format clean
 
 all: build
 
@@ -32,8 +32,26 @@ $(FUZZ_BUILD)/build.ninja: CMakeLists.txt fuzz/CMakeLists.txt
 build: deps $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
 
+# `make run` plays on the generated sample set, made again only when the
+# generator changed (the stamp is touched once the set passed its check);
+# `make run DATA=folder` plays on an installation's files in folder, whose
+# environment.txt, if any, holds the settings.
+SAMPLE_DATA := $(BUILD)/sample-data
+SAMPLE_TOOL := $(BUILD)/tools/sample_data/kolvaren-sample-data
+DATA ?=
+
+sample-data: build
+	@if [ ! -f $(SAMPLE_DATA)/.made ] || [ $(SAMPLE_TOOL) -nt $(SAMPLE_DATA)/.made ]; then \
+	  echo "making the sample data set in $(SAMPLE_DATA)"; \
+	  rm -f $(SAMPLE_DATA)/.made && $(SAMPLE_TOOL) $(SAMPLE_DATA) && touch $(SAMPLE_DATA)/.made; fi
+
+ifeq ($(DATA),)
+run: sample-data
+	./$(BUILD)/kolvaren $(or $(ARGS),$(SAMPLE_DATA)/environment.txt)
+else
 run: build
-	./$(BUILD)/kolvaren $(ARGS)
+	cd "$(DATA)" && "$(abspath $(BUILD))/kolvaren" $(ARGS)
+endif
 
 test-normal: deps $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)

@@ -1,0 +1,117 @@
+// The sample data set: the generator's output is the same on every run and
+// passes its own check, the check catches damage, and the program starts and
+// ends cleanly on the set.
+#include "tools/sample_data/sample_data.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "engine/platform/picture_paths.h"
+#include "tests/support/scratch_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Runs a shell command; its exit status (-1 when it did not exit).
+int Shell(const std::string& command) {
+    const int raw = std::system(command.c_str());
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+}
+
+std::string Slurp(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Every file under folder by its relative path.
+std::map<std::string, std::string> Files(const fs::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        if (entry.is_regular_file())
+            files[fs::relative(entry.path(), folder).string()] = Slurp(entry.path());
+    return files;
+}
+
+// The generator beside the test program, and the program itself.
+std::string Generator() { return KOLVAREN_SAMPLE_DATA_TOOL; }
+std::string Program() {
+    const char* path = std::getenv("KOLVAREN_BINARY");
+    return path != nullptr ? path : "";
+}
+
+TEST(SampleData, TwoRunsWriteTheSameBytesAndPassTheCheck) {
+    const std::string generator = Generator();
+    ScratchFolder first, second;
+    ASSERT_EQ(Shell("'" + generator + "' '" + first.Prefix() + "set'"), 0);
+    ASSERT_EQ(Shell("'" + generator + "' '" + second.Prefix() + "set'"), 0);
+    const auto a = Files(first.Path() / "set"), b = Files(second.Path() / "set");
+    ASSERT_EQ(a.size(), b.size());
+    for (const auto& [name, bytes] : a) {
+        ASSERT_TRUE(b.count(name)) << name;
+        EXPECT_TRUE(bytes == b.at(name)) << name << " differs between runs";
+    }
+    // The archive, the movie, the settings, three palettes and every picture.
+    std::size_t pictures = 0;
+    for (u32 id = 6; id < kResourceStringCount; ++id)
+        pictures += ResourceString(id) != nullptr ? 1 : 0;
+    EXPECT_EQ(a.size(), 3 + 3 + pictures);
+    EXPECT_TRUE(a.count("resource.rom") && a.count("opmovie.kmv") && a.count("environment.txt"));
+    EXPECT_TRUE(a.count("bmcm/bm_pal.bmp") && a.count("bmotr/bm_ota0.kgd"));
+}
+
+TEST(SampleData, TheCheckFindsADamagedFile) {
+    const sample_data::FileSet files = sample_data::BuildSampleSet();
+    struct Case {
+        const char* file;
+        std::size_t keep;  // bytes kept of it
+    };
+    const Case cases[] = {
+        {"bms3/bm_s3l4.kgd", 100},  // a picture a script loads
+        {"bmetc/bm_end2.kgd", 12},  // a picture no script loads
+        {"bmcm/bm_pals.bmp", 20},   // a palette
+        {"opmovie.kmv", 5000},      // the file movie, cut inside a frame
+        {"resource.rom", 1000},     // the archive
+    };
+    {
+        ScratchFolder whole;
+        ASSERT_TRUE(sample_data::WriteSampleSet(files, whole.Path().string()));
+        EXPECT_TRUE(sample_data::CheckSampleSet(whole.Path().string()));
+    }
+    for (const Case& c : cases) {
+        ScratchFolder folder;
+        sample_data::FileSet damaged = files;
+        damaged[c.file].resize(c.keep);
+        ASSERT_TRUE(sample_data::WriteSampleSet(damaged, folder.Path().string()));
+        EXPECT_FALSE(sample_data::CheckSampleSet(folder.Path().string())) << c.file;
+    }
+}
+
+TEST(SampleData, TheProgramStartsOnTheSetAndEndsCleanly) {
+    const std::string generator = Generator(), program = Program();
+    if (program.empty()) GTEST_SKIP() << "the program was not found";
+    ScratchFolder folder;
+    const fs::path set = folder.Path() / "set";
+    ASSERT_EQ(Shell("'" + generator + "' '" + set.string() + "'"), 0);
+    // Started from another folder with the set's settings file, as `make run` does.
+    const fs::path errors = folder.Path() / "stderr.txt";
+    const int status =
+        Shell("cd '" + folder.Path().string() +
+              "' && env KOLVAREN_HOST=headless KOLVAREN_MAX_FRAMES=900 '" + program + "' '" +
+              (set / "environment.txt").string() + "' 2>'" + errors.string() + "' >/dev/null");
+    const std::string messages = Slurp(errors);
+    EXPECT_EQ(status, 0) << messages;
+    EXPECT_EQ(messages.find("ROM"), std::string::npos) << messages;
+    EXPECT_EQ(messages.find("Could not"), std::string::npos) << messages;
+    EXPECT_TRUE(fs::exists(set / "state.dat")) << "the player's files go to the set's folder";
+}
+
+}  // namespace
