@@ -90,18 +90,18 @@ std::string Stem(const std::string& path) {
 
 std::vector<u8> Kgd(const Canvas& c) { return MakeKgd(c.width, c.height, c.pixels); }
 
-// Cells of 32 x 32, numbered left to right, top to bottom; each an outlined
-// shape in its own colour on the colour key, with its number.
-Canvas CellSheet(int width, int height, int hueShift) {
+// Square cells of the given side, numbered left to right, top to bottom;
+// each an outlined shape in its own colour on the colour key, with its number.
+Canvas CellSheet(int width, int height, int side, int hueShift) {
     Canvas c(width, height, kKey);
-    const int columns = width / 32;
-    for (int y = 0; y + 32 <= height; y += 32)
-        for (int x = 0; x + 32 <= width; x += 32) {
-            const int cell = (y / 32) * columns + x / 32;
+    const int columns = width / side;
+    for (int y = 0; y + side <= height; y += side)
+        for (int x = 0; x + side <= width; x += side) {
+            const int cell = (y / side) * columns + x / side;
             const int hue = (cell + hueShift) % 16;
-            c.Shape(x + 1, y + 1, 30, 30, cell % 4, Hue(hue, 5), Hue(hue, 10));
+            c.Shape(x + 1, y + 1, side - 2, side - 2, cell % 4, Hue(hue, 5), Hue(hue, 10));
             const std::string number = std::to_string(cell);
-            c.Text(x + 16 - TextWidth(number) / 2 + 1, y + 12, number, kWhite);
+            c.Text(x + side / 2 - TextWidth(number) / 2 + 1, y + side / 2 - 4, number, kWhite);
         }
     return c;
 }
@@ -212,8 +212,10 @@ void AddPictures(FileSet& files) {
             const Backround* back = nullptr;
             for (const Backround& b : kBackdrops)
                 if (id >= b.first && id <= b.last) back = &b;
-            picture = back != nullptr ? Backdrop(back->width, back->height, hue, name, caption)
-                                      : CellSheet(640, 720, hue);
+            picture =
+                back != nullptr
+                    ? Backdrop(back->width, back->height, hue, name, caption)
+                    : CellSheet(640, 720, name.find("48") != std::string::npos ? 48 : 32, hue);
         }
         files[Lower(path)] = Kgd(picture);
     }

@@ -4,13 +4,14 @@
 // stage's sheet, 3-12 the particle cells of the ten size classes, 13 the
 // stage's backdrop), sets its stage, plays its song, sets its colour bands and
 // starts a drifting emitter, then runs its timed sequence and ends after the
-// field-clear wait. The sequence holds only kinds that exist today (the common
-// explosions); each stage's enemy waves, bosses and controllers go into its
-// row of kStageWaves as their kinds land.
+// field-clear wait. The preambles bring the ship. The sequence holds only
+// kinds that exist today (the common explosions); each stage's enemy waves,
+// bosses and controllers go into its row of kStageWaves as their kinds land.
 #include <array>
 
 #include "engine/platform/screen.h"
 #include "flow/tasks/task_family61.h"
+#include "player/player_units.h"
 #include "tests/support/script_writer.h"
 #include "tools/sample_data/sample_data.h"
 #include "world/effects/effect_family41.h"
@@ -112,8 +113,14 @@ std::vector<ColorBand> Bands(u8 colour) {
     return bands;
 }
 
-std::vector<u8> StageScript(const Stage& s) {
+// Where the ship enters.
+constexpr i32 kShipX = 160, kShipY = 240;
+
+// ownShip: the script starts a run of its own (no preamble before it) and
+// brings the ship itself.
+std::vector<u8> StageScript(const Stage& s, bool ownShip) {
     ScriptWriter w;
+    if (ownShip) w.SpawnPlayer(0, kShipX, kShipY, kShip, 1);
     w.LoadPictures(0, Slots(s.sheet, s.firstParticle, s.backdrop))
         .SetStage(0, s.stage)
         .PlayMusic(0, s.song)
@@ -159,7 +166,9 @@ std::vector<u8> Closing(u32 backdrop, u32 song, u16 length) {
 }  // namespace
 
 void AddScripts(Entries& entries) {
-    for (const Stage& s : kStages) entries[s.script] = StageScript(s);
+    // 65 and 74 begin runs of their own; the others follow a preamble.
+    for (const Stage& s : kStages)
+        entries[s.script] = StageScript(s, s.script == 65 || s.script == 74);
     // 45: the first stage's preamble (a game and its practice); 53-59 those
     // of stages 2-7 and the final boss.
     entries[45] = Preamble(kStages[0]);
