@@ -6,6 +6,7 @@
 #include "engine/app/game_world.h"
 #include "engine/base/random.h"
 #include "engine/base/wrap.h"
+#include "player/player_units.h"
 #include "world/effects/effect_family41.h"
 
 namespace {
@@ -13,8 +14,7 @@ namespace {
 constexpr i32 kEndlessLives = -1;
 constexpr i32 kMostLives = 10;
 constexpr i32 kLivesAfterContinue = 6;
-// What a lost ship adds to the other lists.
-constexpr TypeId kRespawnedShip = 0x00000001;  // param 1: the full entry sequence
+// The overlay a lost last ship raises.
 constexpr TypeId kGameOverOverlay = 0x51000002;
 constexpr int kMissSound = 11;
 constexpr int kMissDebris = 30;
@@ -78,7 +78,7 @@ void CLifeCounter::OnMiss() {
         const POINT velocity{dx, dy};
         w.m_effectList.Add(MakeSpawnRecord(x, y, kEffectDebris, &velocity));
     }
-    w.m_playerList.Add(MakeSpawnRecord(x, y, kRespawnedShip, 1u));
+    w.m_playerList.Add(MakeSpawnRecord(x, y, kShip, 1u));
 
     ++m_missesTotal;
     ++m_missesStage;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <vector>
 
 #include "enemies/enemy_family21_2b.h"
 #include "enemies/shot_family32.h"
@@ -49,31 +50,16 @@ void RaiseGauge(i16& gauge, i32 steps) {
 
 bool InPractice() { return theWorld.m_options.Test(kOptPractice); }
 
-// The player folder's "result.txt" followed by text; false when an existing
-// file cannot be read whole.
+// The player's "result.txt" followed by text; false when an existing file
+// cannot be read whole.
 bool AppendToResults(std::string& text) {
-    const std::string path = player_files::PathInPlayerFolder(kResultFile);
-    if (path.empty()) return false;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) return true;  // no file yet: the section alone
-    std::string old;
-    char chunk[4096];
-    bool ok = true;
-    for (;;) {
-        const std::size_t n = std::fread(chunk, 1, sizeof chunk, file);
-        old.append(chunk, n);
-        if (old.size() > kResultLimit) {
-            ok = false;
-            break;
-        }
-        if (n < sizeof chunk) {
-            ok = std::ferror(file) == 0;
-            break;
-        }
+    std::vector<u8> old;
+    std::string found;
+    if (!player_files::ReadPlayerFile({kResultFile}, kResultLimit, old, &found)) {
+        return found.empty();  // no file yet: the section alone
     }
-    std::fclose(file);
-    if (ok) text.insert(0, old);
-    return ok;
+    text.insert(0, reinterpret_cast<const char*>(old.data()), old.size());
+    return true;
 }
 
 }  // namespace

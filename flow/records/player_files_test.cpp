@@ -104,9 +104,9 @@ TEST(PlayerFiles, OnlyTheTemporariesOfOwnNamesAreStale) {
     // The names of the program's own files.
     const std::vector<std::string> names = PlayerFileNames();
     for (const char* name : {"state.dat", "state.dat.bad", "rp_last.dat", "rp_gm_m_01_kol.dat",
-                             "rp_gm_j_11_kan.dat", "rp_tr_m_12_rin.dat", "rp_tr_j_01_kan.dat"})
+                             "rp_gm_j_11_kan.dat", "rp_tr_m_12_rin.dat", "rp_tr_j_01_kan.dat", "result.txt"})
         EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
-    EXPECT_EQ(names.size(), 3u + 2u * 3u * 11u + 2u * 3u * 12u);  // two controls, three characters
+    EXPECT_EQ(names.size(), 4u + 2u * 3u * 11u + 2u * 3u * 12u);  // two controls, three characters
     for (const char* name : {"netstate.dat", "rp_gm_m_12_kol.dat", "rp_tr_m_13_kol.dat"})
         EXPECT_EQ(std::find(names.begin(), names.end(), name), names.end()) << name;
 }

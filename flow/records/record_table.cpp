@@ -130,6 +130,7 @@ std::vector<std::string> PlayerFileNames() {
             for (i32 slot = 0; slot < (practice ? CRecordTable::kPracticeRows : CRecordTable::kGameRows); ++slot)
                 for (i32 character = 0; character < 3; ++character)
                     names.push_back(MakeReplayFileName(practice, keyControl, slot, character));
+    names.push_back("result.txt");
     return names;
 }
 

@@ -71,7 +71,7 @@ inline constexpr u8 kMaxRecordCharacter = 3;
 inline constexpr u8 kMaxRecordStage = 9;
 
 // Every name of the player's own files: "state.dat", its damaged copy
-// "state.dat.bad" and every replay file name.
+// "state.dat.bad", every replay file name and the account "result.txt".
 std::vector<std::string> PlayerFileNames();
 
 class CRecordTable {
