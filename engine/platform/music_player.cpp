@@ -46,7 +46,22 @@ bool CMusicPlayer::Init(CMixer* mixer, void* window) {
         m_ports.push_back({"FluidSynth software synthesizer (" + font + ")", soundFont});
     }
     m_portCount = static_cast<u32>(m_ports.size());
+    m_preload.reset();
+    if (!m_ports.empty()) {
+        m_preload = std::make_unique<CSynth>();
+        m_preload->BeginOpen(m_ports[0].soundFont);
+    }
     return true;
+}
+
+CSynth* CMusicPlayer::ReadyPort() {
+    if (!m_port) return nullptr;
+    if (m_port->Loading() && !m_port->FinishOpen()) {
+        ReportError(kTextCreatePort);
+        ClosePort();
+        return nullptr;
+    }
+    return m_port.get();
 }
 
 void CMusicPlayer::PortName(u32 index, char* out) const {
@@ -74,10 +89,15 @@ bool CMusicPlayer::SelectPort(u32 index) {
     if (index >= m_portCount) return false;
     Silence();
     ClosePort();
-    auto port = std::make_unique<CSynth>();
-    if (!port->Open(m_ports[index].soundFont)) {
-        ReportError(kTextCreatePort);
-        return false;
+    std::unique_ptr<CSynth> port;
+    if (index == 0 && m_preload) {
+        port = std::move(m_preload);
+    } else {
+        port = std::make_unique<CSynth>();
+        if (!port->Open(m_ports[index].soundFont)) {
+            ReportError(kTextCreatePort);
+            return false;
+        }
     }
     m_port = std::move(port);
     m_mixer->SetMusicStream(m_port.get());
@@ -121,7 +141,7 @@ bool CMusicPlayer::PlaySong(u8 loop, u32 song) {
     if (m_enabled == 0) return true;
     if (m_selectedPort == kCdPort) return m_cd.Play(song - 1, loop);
     // Without an open port there is nothing to play on.
-    if (!m_port) return false;
+    if (ReadyPort() == nullptr) return false;
     if (song < 1 || song > kSongCount) return false;
     const u16 entry = static_cast<u16>(song);
     std::vector<u8> midi;
@@ -156,13 +176,13 @@ void CMusicPlayer::Silence() {
 
 void CMusicPlayer::PlayToEnd() {
     m_clock.LeaveLoop();
-    if (m_selectedPort == kCdPort || !m_port || m_enabled == 0 || !m_port->HasSong()) return;
+    if (m_selectedPort == kCdPort || m_enabled == 0 || ReadyPort() == nullptr || !m_port->HasSong()) return;
     m_port->LeaveLoop();
 }
 
 bool CMusicPlayer::SetMasterVolume(u8 volume) {
     if (m_selectedPort == kCdPort) return true;
-    if (!m_port) return false;
+    if (ReadyPort() == nullptr) return false;
     m_port->SetMasterVolume(volume > 127 ? 127 : volume);
     return true;
 }
@@ -170,7 +190,7 @@ bool CMusicPlayer::SetMasterVolume(u8 volume) {
 bool CMusicPlayer::SetTempo(u32 bpm) {
     m_clock.SetTempo(bpm);
     if (m_selectedPort == kCdPort) return true;
-    if (!m_port) return false;
+    if (ReadyPort() == nullptr) return false;
     return m_port->SetTempo(bpm);
 }
 
@@ -181,6 +201,7 @@ void CMusicPlayer::OnCdNotify(u32 token) { m_cd.OnNotify(token); }
 void CMusicPlayer::Shutdown() {
     Stop();
     ClosePort();
+    m_preload.reset();
     m_portCount = 0;
     m_ports.clear();
     m_cd.SetMixer(nullptr);
@@ -192,6 +213,6 @@ bool CMusicPlayer::SetChannelVolume(u8 channel, u8 value) {
 }
 
 bool CMusicPlayer::SendShortMessage(u8 channel, u8 status, u8 data1, u8 data2) {
-    if (m_selectedPort == kCdPort || !m_port) return false;
+    if (m_selectedPort == kCdPort || ReadyPort() == nullptr) return false;
     return m_port->SendShortMessage(static_cast<u8>((status & 0xF0) | (channel & 0x0F)), data1, data2);
 }

@@ -29,7 +29,9 @@ public:
 
     // Takes the mixer whose music bus the ports play into and the frame
     // window (an opaque handle, kept for the CD player). Counts the MIDI
-    // ports. Without a mixer: the error box and false.
+    // ports and starts loading port 0's SoundFont on a worker thread, so
+    // that start-up does not wait for it. Without a mixer: the error box and
+    // false.
     bool Init(CMixer* mixer, void* window);
     u32 PortCount() const { return m_portCount; }
     // Writes the port's name (at most 255 characters and a 0) into out, which
@@ -37,7 +39,10 @@ public:
     // Init.
     void PortName(u32 index, char* out) const;
     // 0 .. PortCount()-1 opens that MIDI port, 50 opens the CD. An index out
-    // of range fails without a message.
+    // of range fails without a message. The port Init began to load is taken
+    // as it is, still loading; the first operation that needs it (a song, a
+    // volume, a tempo, a message) waits for it, and a load that failed is
+    // reported then and closes the port.
     bool SelectPort(u32 index);
     // Closes the open port (the CD device on port 50).
     void ClosePort();
@@ -82,6 +87,9 @@ public:
 
 private:
     void StartClock(u8 loop, u32 song);
+    // The open MIDI port once its load is done; null (the port closed, the
+    // failure reported) when the load failed, or without a port.
+    CSynth* ReadyPort();
 
     struct PortInfo {
         std::string name;
@@ -91,6 +99,7 @@ private:
     void* m_window = nullptr;
     CMixer* m_mixer = nullptr;   // null: not initialised
     std::unique_ptr<CSynth> m_port;  // the open MIDI port
+    std::unique_ptr<CSynth> m_preload;  // port 0 as Init began to load it
     bool m_songLoaded = false;
     CCdAudioPlayer m_cd;
     u8 m_enabled = 1;

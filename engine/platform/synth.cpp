@@ -45,6 +45,20 @@ CSynth::~CSynth() { Close(); }
 
 bool CSynth::Open(const std::string& soundFont) {
     Close();
+    return Load(soundFont);
+}
+
+void CSynth::BeginOpen(const std::string& soundFont) {
+    Close();
+    m_loader = std::thread([this, soundFont] { Load(soundFont); });
+}
+
+bool CSynth::FinishOpen() {
+    if (m_loader.joinable()) m_loader.join();
+    return IsOpen();
+}
+
+bool CSynth::Load(const std::string& soundFont) {
     QuietLibraryLog();
     fluid_settings_t* settings = new_fluid_settings();
     if (settings == nullptr) return false;
@@ -52,6 +66,8 @@ bool CSynth::Open(const std::string& soundFont) {
     fluid_settings_setnum(settings, "synth.gain", kFullGain);
     fluid_settings_setint(settings, "synth.lock-memory", 0);
     fluid_settings_setstr(settings, "player.timing-source", "sample");
+    // A General MIDI font is large; only the programs a song uses are read.
+    fluid_settings_setint(settings, "synth.dynamic-sample-loading", 1);
     fluid_synth_t* synth = new_fluid_synth(settings);
     if (synth == nullptr) {
         delete_fluid_settings(settings);
@@ -70,6 +86,7 @@ bool CSynth::Open(const std::string& soundFont) {
 }
 
 void CSynth::Close() {
+    if (m_loader.joinable()) m_loader.join();
     std::lock_guard<std::mutex> lock(m_lock);
     ResetSongLocked();
     if (m_synth != nullptr) delete_fluid_synth(m_synth);

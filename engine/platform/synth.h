@@ -12,10 +12,12 @@
 //
 // The game thread loads, starts and steers songs; the audio thread renders.
 // One lock covers the synthesizer and the sequencer, held by each side for
-// one step.
+// one step. A SoundFont may be loaded on a worker thread of its own, which
+// makes the synthesizer unlocked and hands it over under the lock.
 #include <functional>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/base/types.h"
@@ -44,10 +46,23 @@ public:
     CSynth& operator=(const CSynth&) = delete;
 
     // Makes the synthesizer and loads the SoundFont. False (nothing kept)
-    // when either fails.
+    // when either fails. The SoundFont's samples are read when a program
+    // first uses them, not at the load.
     bool Open(const std::string& soundFont);
+    // Starts Open on a worker thread and returns at once; until it is done
+    // the synthesizer renders nothing and takes no song or message.
+    void BeginOpen(const std::string& soundFont);
+    // Waits for a load begun by BeginOpen (at once when none is under way);
+    // true when the synthesizer is open.
+    bool FinishOpen();
+    // A load begun by BeginOpen has not been waited for yet.
+    bool Loading() const { return m_loader.joinable(); }
+    // Waits for a load under way, then closes.
     void Close();
-    bool IsOpen() const { return m_synth != nullptr; }
+    bool IsOpen() const {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_synth != nullptr;
+    }
 
     // Plays a Standard MIDI File that CheckMidiData accepted. With
     // repeats: whenever the song reaches loopEnd it goes on from loopStart
@@ -101,6 +116,9 @@ private:
     void UpdateRateLocked();
     u32 ToQuarterTicks(u64 fileTicks) const;
 
+    bool Load(const std::string& soundFont);
+
+    std::thread m_loader;  // the worker of BeginOpen, joined by FinishOpen
     mutable std::mutex m_lock;
     _fluid_hashtable_t* m_settings = nullptr;
     _fluid_synth_t* m_synth = nullptr;
