@@ -12,6 +12,7 @@
 #include "engine/data/resource_rom.h"
 #include "engine/platform/mixer.h"
 #include "engine/platform/synth.h"
+#include "tests/support/scratch_folder.h"
 #include "tests/support/song_archive.h"
 #include "tests/support/song_writer.h"
 
@@ -31,7 +32,7 @@ struct NoteOn {
 };
 
 class MusicPlayerTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         if (!std::filesystem::exists(kSmallFont)) GTEST_SKIP() << "no SoundFont " << kSmallFont;
         m_savedFonts = SoundFontCandidates();
@@ -78,7 +79,10 @@ protected:
 std::vector<u8> LoopingSong() {
     MidiWriter w(96);
     w.Track().Tempo(0, kFastTempo).Program(0, 0, 0);
-    w.Note(Beat(4), 48, 0, 60).Note(Beat(19), 48, 0, 70).Note(Beat(20), 48, 0, 75).Note(Beat(21), 48, 0, 80);
+    w.Note(Beat(4), 48, 0, 60)
+        .Note(Beat(19), 48, 0, 70)
+        .Note(Beat(20), 48, 0, 75)
+        .Note(Beat(21), 48, 0, 80);
     w.EndAt(Beat(24));
     return w.Bytes();
 }
@@ -244,7 +248,12 @@ TEST_F(MusicPlayerTest, SongsThatCannotPlayFail) {
         const char* error;  // null: fails without a message
     };
     const Case cases[] = {
-        {0, nullptr}, {19, nullptr}, {255, nullptr}, {2, nullptr}, {4, nullptr}, {7, nullptr},
+        {0, nullptr},
+        {19, nullptr},
+        {255, nullptr},
+        {2, nullptr},
+        {4, nullptr},
+        {7, nullptr},
         {1, "Could not Create Segment!"},
     };
     for (const Case& c : cases) {
@@ -305,6 +314,53 @@ TEST_F(MusicPlayerTest, InitWithoutMixerOrSoundFont) {
     InstallArchiveEntries({{6, EncodeSongEntry(LoopingSong())}});
     EXPECT_FALSE(m_music.PlaySong(1, 6));
     EXPECT_TRUE(m_errors.empty());
+}
+
+// Init starts loading port 0's SoundFont and SelectPort takes it as it is;
+// the first song waits for it. A font that turns out unreadable is reported
+// by that first use, which closes the port.
+TEST_F(MusicPlayerTest, TheSoundFontLoadsWhileStartUpGoesOn) {
+    InstallArchiveEntries({{6, EncodeSongEntry(LoopingSong())}});
+    ASSERT_TRUE(m_music.Init(&m_mixer, nullptr));
+    ASSERT_TRUE(m_music.SelectPort(0));
+    ASSERT_NE(m_music.MidiPort(), nullptr);
+    EXPECT_TRUE(m_music.PlaySong(1, 6));
+    EXPECT_TRUE(Synth().IsOpen());
+    EXPECT_FALSE(Synth().Loading());
+    EXPECT_GT(Pull(kRate / 2), 0);
+    EXPECT_TRUE(m_errors.empty());
+    m_music.Shutdown();
+
+    ScratchFolder folder;
+    folder.Write("broken.sf2", std::string(4096, 'x'));
+    SoundFontCandidates() = {folder.File("broken.sf2")};
+    struct Case {
+        const char* what;
+        bool (*firstUse)(CMusicPlayer&);
+    };
+    const Case cases[] = {
+        {"a song", [](CMusicPlayer& m) { return m.PlaySong(1, 6); }},
+        {"a volume", [](CMusicPlayer& m) { return m.SetMasterVolume(100); }},
+        {"a tempo", [](CMusicPlayer& m) { return m.SetTempo(120); }},
+        {"a message", [](CMusicPlayer& m) { return m.SendShortMessage(0, 0x90, 60, 100); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_errors.clear();
+        ASSERT_TRUE(m_music.Init(&m_mixer, nullptr));
+        ASSERT_EQ(m_music.PortCount(), 1u);
+        EXPECT_TRUE(m_music.SelectPort(0));
+        EXPECT_TRUE(m_errors.empty()) << "start-up does not wait for the font";
+        EXPECT_FALSE(c.firstUse(m_music));
+        EXPECT_EQ(m_errors, std::vector<std::string>{"Could not Create MIDIPort!"});
+        EXPECT_EQ(m_music.MidiPort(), nullptr);
+        EXPECT_FALSE(m_music.PlaySong(1, 6));
+        // Selected again, the port is opened on the spot.
+        m_errors.clear();
+        EXPECT_FALSE(m_music.SelectPort(0));
+        EXPECT_EQ(m_errors, std::vector<std::string>{"Could not Create MIDIPort!"});
+        m_music.Shutdown();
+    }
 }
 
 }  // namespace
