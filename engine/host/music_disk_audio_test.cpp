@@ -81,9 +81,11 @@ protected:
         CMusicPlayer music;
         EXPECT_TRUE(music.Init(sound.DirectSound(), nullptr));
         EXPECT_TRUE(music.SelectPort(port));
+        // The song starts once the port's SoundFont has loaded; the second
+        // is counted from there.
+        EXPECT_TRUE(music.PlaySong(0, song));
         std::error_code error;
         const std::uintmax_t start = std::filesystem::file_size(file, error);
-        EXPECT_TRUE(music.PlaySong(0, song));
         const std::uintmax_t second = 44100 * 4;
         for (int wait = 0; wait < 500; ++wait) {
             if (std::filesystem::file_size(file, error) >= start + second && !error) break;
