@@ -300,10 +300,9 @@ TEST_F(RecordsFixture, DamagedFilesGiveTheDefaultsAndAreKeptAside) {
 
     // Values later readers use as table indices.
     const auto recordChange = [](auto change) {
-        return MakeRecordFile(MakeRecordBody(
-            [change](int, int variant, bool practice, int row, ScoreRecord& record, std::vector<u8>&) {
-                change(variant, practice, row, record);
-            }));
+        return MakeRecordFile(
+            MakeRecordBody([change](int, int variant, bool practice, int row, ScoreRecord& record,
+                                    std::vector<u8>&) { change(variant, practice, row, record); }));
     };
     add("a character of 4", recordChange([](int variant, bool practice, int row, ScoreRecord& r) {
             if (variant == 0 && !practice && row == 9) r.character = 4;
@@ -318,7 +317,8 @@ TEST_F(RecordsFixture, DamagedFilesGiveTheDefaultsAndAreKeptAside) {
         recordChange([](int variant, bool practice, int row, ScoreRecord& r) {
             if (variant == 0 && practice && row == 4) r.stage = 4;
         }));
-    add("a practice stage of 0", recordChange([](int variant, bool practice, int row, ScoreRecord& r) {
+    add("a practice stage of 0",
+        recordChange([](int variant, bool practice, int row, ScoreRecord& r) {
             if (variant == 0 && practice && row == 0) r.stage = 0;
         }));
 
@@ -470,7 +470,8 @@ TEST_F(RecordsFixture, RecordsWithoutSnapshotsAndBodiesThatDoNotPack) {
     for (ScoreRecord& r : table->m_game) scramble(r);
     for (int i = 0; i < 2 * CRecordTable::kPracticeRows; ++i) {
         scramble(table->m_practiceBest[i]);
-        table->m_practiceBest[i].stage = static_cast<u8>(i / 2 + 1);  // practice row r holds stage r + 1
+        table->m_practiceBest[i].stage =
+            static_cast<u8>(i / 2 + 1);  // practice row r holds stage r + 1
     }
     std::vector<u8> plain;
     ASSERT_TRUE(table->BuildBody(plain));
@@ -517,4 +518,73 @@ TEST_F(RecordsFixture, GetRecordAndCopyRecord) {
     table->FreeSnapshots();
     EXPECT_FALSE(table->GameRecord(0, 0).snapshot);
     EXPECT_TRUE(SameBlob(copy, DefaultBlob()));
+}
+
+// The disk layout of a record, byte by byte as the format lays it out: a
+// writer and a reader sharing a wrong offset would pass every other test.
+TEST(RecordLayout, ADefaultRecordAndOneOfDistinctFieldsByteForByte) {
+    fixtures::ScopedResourceEntries rom({});
+    ScoreRecord record;
+    CRecordTable::MakeDefaultRecord(record, 0, false);
+    // Game row 0: 100000 points, both rates 500, 5 misses, character 0,
+    // stage 4, the default name, 1978-09-30 12:00:00.
+    const std::vector<u8> defaultBytes = {
+        0xA0, 0x86, 0x01, 0x00,  // score
+        0xF4, 0x01, 0xF4, 0x01,  // shot and laser rate
+        0x05, 0x00, 0x00, 0x00,  // misses, level
+        0x00, 0x00, 0x00, 0x00,  // bonus count, bonus level, character
+        0x04, 0x00,              // stage, capture shield
+        142,  142,  142,  142,  142, 142, 142, 142, 142, 142,  // name
+        0,    0,    0,    0,    0,   0,   0,   0,   12,  0,   0, 0,
+        30,   0,    0,    0,  // s, min, h, day
+        8,    0,    0,    0,    78,  0,   0,   0,   0,   0,   0, 0,
+        0,    0,    0,    0,                                         // month, year, wday, yday
+        0,    0,    0,    0,                                         // dst
+        0,    0,    0,    0,    0,   0,   0,   0,   0,   0,   0, 0,  // frames, waits, ms
+        0,    0,    0,    0,    0,   0,   0,   0,                    // snapshot, unused
+    };
+    ASSERT_EQ(defaultBytes.size(), kScoreRecordBytes);
+    u8 encoded[kScoreRecordBytes];
+    EncodeScoreRecord(record, encoded);
+    EXPECT_EQ(std::vector<u8>(encoded, encoded + kScoreRecordBytes), defaultBytes);
+
+    // Every field a value of its own.
+    std::vector<u8> bytes(kScoreRecordBytes, 0);
+    const auto put = [&bytes](std::size_t at, u64 value, int size) {
+        for (int i = 0; i < size; ++i) bytes[at + i] = static_cast<u8>(value >> (8 * i));
+    };
+    put(0, 0x0A0B0C0D, 4);
+    put(4, 0x0102, 2);
+    put(6, 0x0304, 2);
+    put(8, 0x0506, 2);
+    put(10, 0xF807, 2);  // level -2041
+    put(12, 0x0809, 2);
+    put(14, 0xF6, 1);  // bonus level -10
+    put(15, 3, 1);
+    put(16, 7, 1);
+    put(17, 1, 1);
+    for (int i = 0; i < 10; ++i) put(18 + i, 0x60 + i, 1);
+    for (int i = 0; i < 9; ++i) put(28 + 4 * i, 0x100 * (i + 1) + i, 4);
+    put(64, 0x11121314, 4);
+    put(68, 0x21222324, 4);
+    put(72, 0x31323334, 4);
+    ScoreRecord decoded;
+    DecodeScoreRecord(bytes.data(), decoded);
+    EXPECT_EQ(decoded.score, 0x0A0B0C0Du);
+    EXPECT_EQ(decoded.shotRate, 0x0102);
+    EXPECT_EQ(decoded.laserRate, 0x0304);
+    EXPECT_EQ(decoded.misses, 0x0506);
+    EXPECT_EQ(decoded.level, -2041);
+    EXPECT_EQ(decoded.bonusCount, 0x0809);
+    EXPECT_EQ(decoded.bonusLevel, -10);
+    EXPECT_EQ(decoded.character, 3);
+    EXPECT_EQ(decoded.stage, 7);
+    EXPECT_EQ(decoded.captureShield, 1);
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(decoded.name[i], 0x60 + i) << i;
+    for (int i = 0; i < 9; ++i) EXPECT_EQ(decoded.time[i], 0x100 * (i + 1) + i) << i;
+    EXPECT_EQ(decoded.frames, 0x11121314u);
+    EXPECT_EQ(decoded.ticks, 0x21222324u);
+    EXPECT_EQ(decoded.milliseconds, 0x31323334u);
+    EncodeScoreRecord(decoded, encoded);
+    EXPECT_EQ(std::vector<u8>(encoded, encoded + kScoreRecordBytes), bytes);
 }

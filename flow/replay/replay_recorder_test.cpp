@@ -337,3 +337,99 @@ TEST(ReplayFiles, BuiltInDemonstrations) {
     theWorld.m_options.Assign(saved);
     EXPECT_TRUE(folder.List().empty());
 }
+
+// The header as the format lays it out, every field a value of its own: the
+// recorder writes and reads the header's 44 bytes as they stand in memory.
+TEST(ReplayLayout, HeaderFieldsSitAtTheirOffsets) {
+    u8 bytes[kReplayHeaderBytes];
+    const char text[] = "KRPD105A";
+    std::memcpy(bytes, text, 8);
+    const auto put = [&bytes](std::size_t at, u64 value, int size) {
+        for (int i = 0; i < size; ++i) bytes[at + i] = static_cast<u8>(value >> (8 * i));
+    };
+    put(8, 0x11223344, 4);
+    put(12, 0x55667788, 4);
+    put(16, 0x99AA, 2);
+    put(18, 0xBBCC, 2);
+    put(20, 0x0DEE, 2);
+    put(22, 0x0F1E, 2);
+    bytes[24] = 0x21;
+    bytes[25] = 0x32;
+    bytes[26] = 0xC3;
+    bytes[27] = 0x44;
+    bytes[28] = 0x55;
+    bytes[29] = 0x66;
+    for (int i = 0; i < 10; ++i) bytes[30 + i] = static_cast<u8>(0x70 + i);
+    put(40, 0x8A9BACBD, 4);
+
+    ReplayHeader h;
+    std::memcpy(static_cast<void*>(&h), bytes, sizeof bytes);
+    EXPECT_EQ(h.magic, 0x4450524Bu);  // "KRPD"
+    EXPECT_EQ(std::memcmp(h.version, "105A", 4), 0);
+    EXPECT_EQ(h.frames, 0x11223344u);
+    EXPECT_EQ(h.packedSize, 0x55667788u);
+    EXPECT_EQ(h.sequence, 0x99AA);
+    EXPECT_EQ(h.level, static_cast<i16>(0xBBCC));
+    EXPECT_EQ(h.bonusCount, 0x0DEE);
+    EXPECT_EQ(h.bonusLevel, 0x0F1E);
+    EXPECT_EQ(h.character, 0x21);
+    EXPECT_EQ(h.continues, 0x32);
+    EXPECT_EQ(h.lives, static_cast<i8>(0xC3));
+    EXPECT_EQ(h.captureShield, 0x44);
+    EXPECT_EQ(h.practice, 0x55);
+    EXPECT_EQ(h.keyControl, 0x66);
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(h.name[i], 0x70 + i) << i;
+    EXPECT_EQ(h.score, 0x8A9BACBDu);
+}
+
+// A file whose header is written out by hand, read through the recorder:
+// the frame count and packed size are taken from their own offsets.
+TEST(ReplayLayout, AHandWrittenHeaderLoads) {
+    ScratchFolder folder(ScratchFolder::kOnlySearchFolder);
+    ReplayFileSpec spec;
+    spec.frames = fixtures::GameFrames(61, 40);
+    const std::vector<u8> made = fixtures::MakeReplayFile(spec);
+    const std::vector<u8> body(made.begin() + kReplayHeaderBytes, made.end());
+    const u16 sequence = ReplayFileSpec::DefaultReplayHeader().sequence;  // a run start
+
+    std::vector<u8> file(kReplayHeaderBytes, 0);
+    const auto put = [&file](std::size_t at, u64 value, int size) {
+        for (int i = 0; i < size; ++i) file[at + i] = static_cast<u8>(value >> (8 * i));
+    };
+    std::memcpy(file.data(), "KRPD106A", 8);
+    put(8, 40, 4);
+    put(12, body.size(), 4);
+    put(16, sequence, 2);
+    put(18, 3, 2);       // level
+    put(20, 0x0102, 2);  // bonus count
+    put(22, 9, 2);       // bonus level
+    file[24] = 2;        // character
+    file[25] = 4;        // continues
+    file[26] = 0xFF;     // lives: endless
+    file[27] = 1;        // capture shield
+    file[28] = 0;        // practice
+    file[29] = 1;        // key control
+    for (int i = 0; i < 10; ++i) file[30 + i] = static_cast<u8>(20 + i);
+    put(40, 987654, 4);
+    file.insert(file.end(), body.begin(), body.end());
+    folder.Write("rp_gm_j_03_kan.dat", file);
+
+    auto r = MakeRecorder();
+    ASSERT_TRUE(r->Load(2, false, true));
+    const ReplayHeader& h = r->m_header;
+    EXPECT_EQ(h.frames, 40u);
+    EXPECT_EQ(h.packedSize, body.size());
+    EXPECT_EQ(h.sequence, sequence);
+    EXPECT_EQ(h.level, 3);
+    EXPECT_EQ(h.bonusCount, 0x0102);
+    EXPECT_EQ(h.bonusLevel, 9);
+    EXPECT_EQ(h.character, 2);
+    EXPECT_EQ(h.continues, 4);
+    EXPECT_EQ(h.lives, -1);
+    EXPECT_EQ(h.captureShield, 1);
+    EXPECT_EQ(h.practice, 0);
+    EXPECT_EQ(h.keyControl, 1);
+    EXPECT_EQ(h.name[9], 29);
+    EXPECT_EQ(h.score, 987654u);
+    EXPECT_EQ(GameIdOf(*r), 61);
+}
