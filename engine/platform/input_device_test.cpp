@@ -197,6 +197,16 @@ TEST_F(InputDeviceTest, KeyAndJoystickMovementRows) {
         {"row 16 diagonal", 16, false, {kScanLeft, kScanDown}, 0, 0, -9, 9},
         {"row 22", 22, false, {kScanLeft}, 0, 0, -3, 0},
         {"row 6 without boost", 6, false, {kScanRight}, 0, 0, 4, 0},
+        {"row 1 one step of 54", 1, false, {kScanRight}, 0, 0, 54, 0},
+        {"row 2 one step of 49", 2, false, {kScanDown}, 0, 0, 0, 49},
+        {"row 4 one step of 100", 4, false, {kScanLeft}, 0, 0, -100, 0},
+        {"row 5 one step of 128", 5, false, {kScanUp}, 0, 0, 0, -128},
+        {"row 18 boosted 2", 18, true, {kScanRight}, 0, 0, 3, 0},
+        {"row 19 boosted 6", 19, false, {kScanLeft}, 0, 0, -9, 0},
+        {"row 19 alternative speed", 19, true, {kScanLeft}, 0, 0, -10, 0},
+        {"row 20 boosted 4", 20, false, {kScanDown}, 0, 0, 0, 6},
+        {"row 21 diagonal", 21, true, {kScanUp, kScanLeft}, 0, 0, -4, -4},
+        {"mouse row 13 ignores keys", 13, false, {kScanLeft}, 0, 0, 0, 0},
         {"mouse rows ignore keys", 9, false, {kScanRight}, 0, 0, 0, 0},
         {"joystick right", 15, false, {}, 32767, 0, 7, 0},
         {"joystick inside the dead zone", 15, false, {}, 16000, -16000, 0, 0},
@@ -298,6 +308,20 @@ TEST_F(InputDeviceTest, LoadModeSetsSpeedRadiusAndClip) {
     m_device.LoadMode(8, false);
     EXPECT_EQ(m_device.m_mode.mouseShift, 2);
     EXPECT_EQ(m_device.m_clip, (RECT{0, 0, 640, 480}));
+    // The circles of the other mouse-steering rows, with and without their
+    // alternative.
+    struct Circle {
+        int row;
+        bool alt;
+        u16 radius;
+    };
+    for (const Circle c : {Circle{10, true, 16}, Circle{12, false, 40}, Circle{12, true, 48}, Circle{13, true, 32},
+                           Circle{14, false, 12}, Circle{14, true, 12}}) {
+        m_device.LoadMode(c.row, c.alt);
+        EXPECT_EQ(m_device.m_mode.radius, c.radius) << c.row;
+        EXPECT_EQ(m_device.m_mode.keyMove, 0) << c.row;
+        EXPECT_EQ(m_device.m_clip, (RECT{20, 20, 620, 460})) << c.row;
+    }
     m_device.LoadMode(23, false);
     EXPECT_EQ(m_device.m_clip, (RECT{0, 0, 448, 400}));
     // Rows outside the table leave the mode as it was.
