@@ -1,6 +1,7 @@
 #include "enemies/enemy_list.h"
 
 #include "enemies/enemy_family21_2b.h"
+#include "enemies/stage2/enemy_family24.h"
 #include "engine/app/game_world.h"
 #include "engine/base/wrap.h"
 #include "engine/platform/sprite_list.h"
@@ -21,6 +22,9 @@ void SetUpEnemyFamily(CEnemy& e, const SpawnRecord& record) {
     switch (e.m_typeId & 0x2f000000u) {
         case 0x21000000:
             if (e.m_typeId == kEnemyItemCarrier) InitEnemyFamily21(e, record);
+            break;
+        case 0x24000000:
+            InitEnemyFamily24(e, record);
             break;
         case 0x2b000000:
             InitEnemyFamily2B(e, record);
