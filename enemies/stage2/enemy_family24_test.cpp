@@ -169,7 +169,8 @@ TEST_F(Family24Test, TimelinesOfTheSmallKinds) {
          400},
         {0x24000002, 0, 664, 240, kAlwaysFires, {}, 345, 400},
         {0x24000004, 0, 300, 400, kAlwaysFires, {{105, 1}, {145, 1}}, 0, 150},
-        // Orbiters: origin x 512, 256 and 0; B four frames in a row at 518..512.
+        // Orbiters: origin x 512, 256 and 0; B four frames in a row at 518..512
+        // and at 6..0.
         {0x24000005, 1, 664, 240, kAlwaysFires, {{76, 1}, {204, 1}, {332, 1}}, 0, 340},
         {0x24000005, 0, 664, 240, kAlwaysFires, {}, 0, 340},
         {0x24000006,
@@ -177,9 +178,9 @@ TEST_F(Family24Test, TimelinesOfTheSmallKinds) {
          664,
          240,
          kNeverFires,
-         {{73, 1}, {74, 1}, {75, 1}, {76, 1}, {201, 1}, {202, 1}, {203, 1}, {204, 1}},
-         0,
-         210},
+         {{73, 1}, {74, 1}, {75, 1}, {76, 1}, {329, 1}, {330, 1}, {331, 1}, {332, 1}},
+         336,
+         340},
         {0x24000007, 0, 300, 504, kAlwaysFires, {}, 264, 300},
         {0x24000008, 0, 664, 200, kAlwaysFires, {}, 86, 100},
         // Gunship: the mine layer at 100, then a sure shot and a twin.
@@ -211,7 +212,11 @@ TEST_F(Family24Test, TimelinesOfTheSmallKinds) {
         for (int frame = 1; frame <= c.frames && end == 0; ++frame) {
             ClearShotAdds();
             RunFrames(1);
-            if (!ShotAdds().empty()) fired.emplace_back(frame, static_cast<int>(ShotAdds().size()));
+            // The mines the gunship's layer lays itself are not the gunship's.
+            int posted = 0;
+            for (const ShotAdd& a : ShotAdds())
+                posted += a.typeId == kBulletMine && a.param != 0 ? 0 : 1;
+            if (posted != 0) fired.emplace_back(frame, posted);
             if (e->m_alive == 0) end = frame;
         }
         EXPECT_EQ(fired, c.fire);
@@ -221,10 +226,13 @@ TEST_F(Family24Test, TimelinesOfTheSmallKinds) {
 
 TEST_F(Family24Test, GunshipLaysOneMineFromWhereItStands) {
     AddEnemy(664, 200, kEnemyBrakingGunship, 0);
-    RunFrames(100);
-    ASSERT_EQ(ShotAdds().size(), 1u);
+    RunFrames(99);
+    EXPECT_TRUE(ShotAdds().empty());
+    RunFrames(1);
+    ASSERT_FALSE(ShotAdds().empty());
     EXPECT_EQ(ShotAdds()[0].typeId, kBulletMine);
     EXPECT_EQ(ShotAdds()[0].x, 474);  // braked from -20 to 0
+    EXPECT_EQ(ShotAdds()[0].y, 200);
     EXPECT_EQ(ShotAdds()[0].param, 0u);
 }
 
@@ -340,7 +348,9 @@ TEST_F(Family24Test, FlameHeadLaysOnePiecePerFrameEachLiving56Frames) {
     }
     EXPECT_EQ(frame, 56);
 
-    // The head passes x -24 after 61 frames, leaving one piece per frame.
+    // The head passes x -24 after 61 frames, leaving one piece per frame; a
+    // piece runs its first update in the pass that adds it, so those of the
+    // last 55 frames are still there.
     MakeFreshWorld();
     SetUp();
     head = AddEnemy(700, 300, kEnemyFlameArc, 0);
@@ -350,7 +360,7 @@ TEST_F(Family24Test, FlameHeadLaysOnePiecePerFrameEachLiving56Frames) {
         ++frame;
     }
     EXPECT_EQ(frame, 61);
-    EXPECT_EQ(LivingOf(theWorld.m_enemyList, kEnemyFlameArc).size(), 56u);
+    EXPECT_EQ(LivingOf(theWorld.m_enemyList, kEnemyFlameArc).size(), 55u);
 }
 
 TEST_F(Family24Test, FallingChainSpawnsItsLinksTenFramesApart) {
@@ -359,17 +369,22 @@ TEST_F(Family24Test, FallingChainSpawnsItsLinksTenFramesApart) {
     log.Clear();
     std::vector<std::pair<int, SpawnEntry>> links;
     for (int frame = 1; frame <= 40; ++frame) {
-        if (frame == 9) EXPECT_EQ(first->m_hittable, 0);
+        if (frame == 9) {
+            EXPECT_EQ(first->m_hittable, 0);
+        }
         RunFrames(1);
-        if (frame == 10) EXPECT_EQ(first->m_hittable, 1);
+        if (frame == 10) {
+            EXPECT_EQ(first->m_hittable, 1);
+        }
         for (const SpawnEntry& s : EntriesIn(log, kListEnemy)) links.emplace_back(frame, s);
         log.Clear();
     }
     ASSERT_EQ(links.size(), 3u);
-    // Param 3, 2, 1 spawn at (3 + 2) x 80, (2 + 2) x 80 and (1 + 2) x 80.
+    // Param 3, 2, 1 spawn at (3 + 2) x 80, (2 + 2) x 80 and (1 + 2) x 80, each
+    // on its own tenth update; a new link has its first in the pass that adds it.
     const i32 xs[] = {400, 320, 240};
     for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(links[i].first, 10 * (i + 1));
+        EXPECT_EQ(links[i].first, 10 + 9 * i);
         EXPECT_EQ(links[i].second.x, xs[i]);
         EXPECT_EQ(links[i].second.y, -24);
         EXPECT_EQ(links[i].second.param, static_cast<u32>(2 - i));
@@ -427,7 +442,9 @@ TEST_F(Family24Test, PursuerCannotLeaveBeforeItsFrame1280) {
     while (e->m_alive != 0 && frame < 3000) {
         RunFrames(1);
         ++frame;
-        if (frame < 1248) ASSERT_NE(e->m_alive, 0) << frame;
+        if (frame < 1248) {
+            ASSERT_NE(e->m_alive, 0) << frame;
+        }
     }
     EXPECT_LT(e->m_x, -23);
     EXPECT_EQ(frame, 1248);  // t = 1280 on its 1248th update
