@@ -129,10 +129,11 @@ TEST_F(ControllerTest, Stage2TrainsComeEvery192FramesWithTheirLinks) {
 
 TEST_F(ControllerTest, Stage2PicksAWaveFromTwoDraws) {
     const CSystemTask* task = AddTask(kTaskStage2Waves);
-    const std::vector<i32> draws = PeekDraws(2);
+    // The four wagons of the first update draw their wobble phases first.
+    const std::vector<i32> draws = PeekDraws(6);
     Step();
-    EXPECT_EQ(task->m_work[1], draws[0] % 60 - 180 + 1);  // counted on at the end of the update
-    EXPECT_EQ(task->m_work[2], draws[1] % 5 + 1);
+    EXPECT_EQ(task->m_work[1], draws[4] % 60 - 180 + 1);  // counted on at the end of the update
+    EXPECT_EQ(task->m_work[2], draws[5] % 5 + 1);
 }
 
 // Each wave from its frame 0 (the test puts it there), easy (w5 = 0) and
