@@ -62,6 +62,7 @@ void CLifeCounter::Draw() {
 }
 
 void CLifeCounter::OnMiss() {
+    TraceCall("lives.OnMiss");
     CGameWorld& w = theWorld;
     w.m_level = w.m_level < 8 ? 0 : static_cast<i16>(w.m_level - 8);
     PlayEffectSound(kMissSound, WrapMul(WrapSub(w.m_playerX, 320), 16));
@@ -93,6 +94,7 @@ void CLifeCounter::OnMiss() {
 }
 
 void CLifeCounter::AddLife(i32 x, i32 y) {
+    TraceCall("lives.AddLife");
     if (m_livesLeft != kEndlessLives && m_livesLeft < kMostLives) {
         ++m_livesLeft;
     } else {

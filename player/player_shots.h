@@ -31,10 +31,53 @@ inline constexpr TypeId kGunShotHomingSpeed16 = 0x120A112F;
 inline constexpr TypeId kGunShotHomingSpeed12 = 0x120E112D;
 
 // Shots of whole TypeIds.
+inline constexpr TypeId kLockOnSight = 0x10008041;      // param: the ship
 inline constexpr TypeId kCaptureBeam = 0x10008431;      // param: the ship
 inline constexpr TypeId kSelectDemoSight = 0x10008043;  // param: the demonstration ship
 inline constexpr TypeId kBarrierPiece = 0x10000052;     // param: const POINT* drift, or none
 inline constexpr TypeId kSweepShot = 0x1b000001;
+inline constexpr TypeId kOrbitPiece = 0x10000051;
+inline constexpr TypeId kFinalWave = 0x10ff0053;
+// The shot that bursts into kBurstShotPieces pieces (params 0 to 19) on a hit.
+inline constexpr TypeId kBurstShot = 0x10142214;
+inline constexpr TypeId kBurstShotPiece = 0x10032215;
+inline constexpr i32 kBurstShotPieces = 20;
+
+// Bits of a player shot's TypeId.
+inline constexpr u32 kShotSparkMask = 0x7000;
+inline constexpr u32 kShotSparksAlong = 0x1000;   // debris along the shot's velocity
+inline constexpr u32 kShotSparksRandom = 0x2000;  // debris in a random direction
+
+// The lock-on sight's work words.
+struct SightWork {
+    explicit SightWork(CGameObject& o)
+        : m_sightWait(o.m_work[0]),
+          m_sightClock(o.m_work[1]),
+          m_ship(o.m_work[2]),
+          m_character(o.m_work[3]) {}
+    i32& m_sightWait;   // character 2: the vertical offset; 3: frames without locking, then the
+                        // spiral count once detached; the demonstration: grow flag
+    i32& m_sightClock;  // frames since put out
+    i32& m_ship;        // 0 once detached
+    i32& m_character;
+};
+
+// The capture beam's work words.
+struct BeamWork {
+    explicit BeamWork(CGameObject& o)
+        : m_ship(o.m_work[0]),
+          m_helix(o.m_work[1]),
+          m_fx(o.m_work[2]),
+          m_fy(o.m_work[3]),
+          m_vx(o.m_work[4]),
+          m_vy(o.m_work[5]) {}
+    i32& m_ship;
+    i32& m_helix;  // the helix angle, tenths of a degree
+    i32& m_fx;
+    i32& m_fy;
+    i32& m_vx;
+    i32& m_vy;
+};
 
 // The top bytes of the two shot families set up by family.
 inline constexpr u32 kPlayerShotFamily11 = 0x11;

@@ -198,6 +198,11 @@ u32 CScoreKeeper::ComputeRate(KindScore entry, u16 hits) {
 }
 
 void CScoreKeeper::OnEnemyDestroyed(TypeId enemy, TypeId killer, i32 x, i32 y) {
+    if (theCallTrace != nullptr) {
+        char note[64];
+        std::snprintf(note, sizeof note, "score.OnEnemyDestroyed %08x %08x", enemy, killer);
+        TraceCall(note);
+    }
     KindScore entry = 0;
     if (!LookupEntry(enemy, entry)) return;
     CGameWorld& w = theWorld;
@@ -294,6 +299,7 @@ void CScoreKeeper::OnLaserHit(u16 hits) {
 }
 
 void CScoreKeeper::OnMiss() {
+    TraceCall("score.OnMiss");
     LoseShouBonus();
     m_gauge = kGaugeFull;
     m_kunLevel = static_cast<i16>(m_kunLevel - std::min<i16>(m_kunLevel, 2));
@@ -311,6 +317,7 @@ void CScoreKeeper::OnContinue() {
 }
 
 void CScoreKeeper::AddShou(i32 x, i32 y) {
+    TraceCall("score.AddShou");
     ++m_shouBonus;
     ++m_stageStats.shou;
     RaiseGauge(m_gauge, 8);
@@ -322,6 +329,7 @@ void CScoreKeeper::AddShou(i32 x, i32 y) {
 }
 
 void CScoreKeeper::AddKun(i32 x, i32 y) {
+    TraceCall("score.AddKun");
     ++m_stageStats.kun;
     if (m_kunLevel < 12) {
         RaiseGauge(m_gauge, 8);
@@ -333,6 +341,7 @@ void CScoreKeeper::AddKun(i32 x, i32 y) {
 }
 
 void CScoreKeeper::AddShouFullGauge(i32 x, i32 y) {
+    TraceCall("score.AddShouFullGauge");
     m_gauge = kGaugeFull;
     AddShou(x, y);
 }

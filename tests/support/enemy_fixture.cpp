@@ -1,5 +1,7 @@
 #include "tests/support/enemy_fixture.h"
 
+#include "enemies/collision_judge.h"
+
 #include "engine/app/app_flags.h"
 #include "engine/app/game_world.h"
 #include "engine/base/math_tables.h"
@@ -105,6 +107,7 @@ CEnemy* EnemyTest::AddKeptEnemy(i32 x, i32 y, TypeId kind) {
 void EnemyTest::RunFrames(int n) {
     for (int i = 0; i < n; ++i) {
         theWorld.m_frameCount += 1;
+        RunPlaySweeps();
         UpdateWorld();
     }
 }
