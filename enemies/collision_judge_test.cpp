@@ -377,9 +377,10 @@ TEST_F(JudgeTest, ShipRulesForBodiesAndBullets) {
             if (lost) {
                 std::vector<std::string> misses;
                 for (const std::string& t : trace) {
-                    if (t.find("OnMiss") != std::string::npos) misses.push_back(t);
+                    if (t == "score.OnMiss" || t.rfind("sound 11", 0) == 0) misses.push_back(t);
                 }
-                EXPECT_EQ(misses, (std::vector<std::string>{"lives.OnMiss", "score.OnMiss"}));
+                // The life counter's miss (its sound) comes before the score keeper's.
+                EXPECT_EQ(misses, (std::vector<std::string>{"sound 11 -3520", "score.OnMiss"}));
             }
             if (c.stateAfter == -1) {
                 EXPECT_EQ(w.m_captureState, 0);

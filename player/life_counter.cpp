@@ -62,7 +62,6 @@ void CLifeCounter::Draw() {
 }
 
 void CLifeCounter::OnMiss() {
-    TraceCall("lives.OnMiss");
     CGameWorld& w = theWorld;
     w.m_level = w.m_level < 8 ? 0 : static_cast<i16>(w.m_level - 8);
     PlayEffectSound(kMissSound, WrapMul(WrapSub(w.m_playerX, 320), 16));
