@@ -27,6 +27,46 @@ TEST(SongCode, IsCompleteAndPrefixFree) {
     }
 }
 
+TEST(SongCode, PinnedSymbolsDecodeFromTheirOwnBits) {
+    // Codes written out by hand: the long codes, the rows of look-alike
+    // values and the last symbols. Each code, alone in a stream, decodes to
+    // its symbol without going through the song writer.
+    struct Case {
+        u8 symbol;
+        u8 length;
+        u16 code;
+    };
+    const Case cases[] = {
+        {0, 2, 0x1},       {15, 5, 0x14},     {19, 10, 0xEE},    {29, 8, 0xA},
+        {60, 5, 0x0},      {61, 10, 0x2EE},   {73, 11, 0x7EB},   {80, 11, 0x557},
+        {87, 11, 0x4FF},   {128, 16, 0x2B68}, {132, 14, 0x2957}, {136, 15, 0x2D2},
+        {137, 15, 0x6368}, {144, 7, 0x10},    {155, 14, 0x368},  {159, 15, 0x5368},
+        {161, 16, 0xA157}, {163, 16, 0xEE76}, {165, 14, 0x2912}, {175, 15, 0x7B68},
+        {178, 12, 0x676},  {187, 14, 0x1E76}, {189, 14, 0x3D63}, {204, 15, 0x7E76},
+        {207, 15, 0xD63},  {208, 16, 0x96BA}, {210, 15, 0x4112}, {222, 16, 0xF6BA},
+        {223, 16, 0xEBA},  {224, 10, 0x106},  {231, 12, 0xAD2},  {234, 10, 0xBA},
+        {235, 16, 0xA112}, {240, 14, 0x3912}, {247, 14, 0xED2},  {250, 16, 0x4EBA},
+        {252, 16, 0xCEBA}, {253, 16, 0x6E76}, {254, 16, 0xED63}, {255, 11, 0x357},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int{c.symbol});
+        EXPECT_EQ(kSongCodeLength[c.symbol], c.length);
+        EXPECT_EQ(kSongCode[c.symbol], c.code);
+        const u8 stream[] = {static_cast<u8>(c.code & 0xFF), static_cast<u8>(c.code >> 8), 0, 0};
+        u8 out = 0;
+        ASSERT_TRUE(DecodeSong(&out, 1, stream, sizeof stream));
+        EXPECT_EQ(out, c.symbol);
+        // The code then a symbol 0 (bits 1, 0) right after its last bit.
+        const u32 two = u32{c.code} | (1u << c.length);
+        const u8 pair[] = {static_cast<u8>(two & 0xFF), static_cast<u8>(two >> 8),
+                           static_cast<u8>(two >> 16), 0};
+        u8 outs[2] = {0xAA, 0xAA};
+        ASSERT_TRUE(DecodeSong(outs, 2, pair, sizeof pair));
+        EXPECT_EQ(outs[0], c.symbol);
+        EXPECT_EQ(outs[1], 0);
+    }
+}
+
 TEST(DecodeSong, ReadsBitsLeastSignificantFirst) {
     // Symbol 0 is code 1 of two bits: 0x05 holds the bits 1,0,1,0.
     const u8 stream[] = {0x05, 0x00};
@@ -94,6 +134,24 @@ TEST(SongLoopPoints, OutsideTheSongsAreTheWholeSong) {
     for (u32 song : {0u, 3u, 18u, 19u, 255u}) {
         EXPECT_EQ(SongLoopStart(song), 0u) << song;
         EXPECT_EQ(SongLoopEnd(song), 0u) << song;
+    }
+}
+
+TEST(SongLoopPoints, PinnedTicks) {
+    struct Case {
+        u32 song;
+        u32 start;
+        u32 end;
+    };
+    const Case cases[] = {
+        {1, 15360, 325632},  {2, 33792, 273408},  {3, 0, 0},           {4, 322560, 371712},
+        {5, 0, 0},           {6, 3072, 15360},    {7, 12288, 135168},  {9, 6144, 67584},
+        {11, 39168, 216576}, {12, 18432, 184320}, {13, 30720, 184320}, {14, 3072, 101376},
+        {15, 0, 0},          {16, 6144, 49152},   {17, 3072, 101376},  {18, 0, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(SongLoopStart(c.song), c.start) << c.song;
+        EXPECT_EQ(SongLoopEnd(c.song), c.end) << c.song;
     }
 }
 

@@ -57,6 +57,40 @@ TEST(PicturePaths, TableShape) {
     EXPECT_STREQ(buffer, "");
 }
 
+TEST(PicturePaths, PinnedPaths) {
+    // Paths written out by hand: the odd names, the ends of each run and the
+    // last entries.
+    struct Case {
+        u32 id;
+        const char* path;
+    };
+    const Case cases[] = {
+        {2, "bmcm\\bm_pald.bmp"},    {5, "nothing"},
+        {6, "bmcm\\bm_cmrs.kgd"},    {7, "bmcm\\bm_cm48.kgd"},
+        {9, "bmetc\\bm_tilg.kgd"},   {10, "bmetc\\bm_mn.kgd"},
+        {13, "bmetc\\bm_st3.kgd"},   {14, "bmcm\\bm_cmgo.kgd"},
+        {15, "bmcm\\bm_cmrc.kgd"},   {16, "bmop\\bm_op.kgd"},
+        {17, "bmop\\bm_opl0.kgd"},   {33, "bms1\\bm_s1l0.kgd"},
+        {75, "bms3\\bm_s3lg.kgd"},   {91, "bms4\\bm_s4lg.kgd"},
+        {112, "bms6\\bm_s6.kgd"},    {128, "bms7\\bm_s7a.kgd"},
+        {129, "bms7\\bm_s7l0.kgd"},  {139, "bms7\\bm_s7lg.kgd"},
+        {144, "bmlb\\bm_lba.kgd"},   {146, "bmlb\\bm_lblg.kgd"},
+        {160, "bmetc\\bm_end1.kgd"}, {163, "bmetc\\bm_end4.kgd"},
+        {179, "bmetc\\bm_psel.kgd"}, {180, "bmetc\\bm_psel2.kgd"},
+        {181, "bmetc\\bm_tr.kgd"},   {192, "bmotr\\bm_otit.kgd"},
+        {193, "bmotr\\bm_otsf.kgd"}, {199, "bmotr\\bm_ota3.kgd"},
+        {206, "bmotr\\bm_otc2.kgd"}, {208, "bmotr\\bm_otd0.kgd"},
+        {213, "bmotr\\bm_ote1.kgd"}, {216, "bmotr\\bm_otf0.kgd"},
+        {224, "bmex\\bm_exs1.kgd"},  {227, "bmex\\bm_exs4.kgd"},
+        {228, "bmex\\bm_exed1.kgd"}, {229, "bmex\\bm_exed2.kgd"},
+        {240, "bmex\\bm_ora.kgd"},   {241, "bmex\\bm_orb.kgd"},
+        {244, "bmex\\bm_hvlb.kgd"},
+    };
+    for (const Case& c : cases) EXPECT_STREQ(ResourceString(c.id), c.path) << c.id;
+    for (u32 gap : {147u, 159u, 164u, 178u, 195u, 214u, 230u, 239u, 243u})
+        EXPECT_EQ(ResourceString(gap), nullptr) << gap;
+}
+
 TEST(PictureFile, ValidityTable) {
     ScratchFolder data{ScratchFolder::kOnlySearchFolder};
     const auto px = Pixels(30, 2, [](int x, int y) { return 1 + x + 40 * y; });
@@ -289,6 +323,36 @@ TEST_F(ScreenSlots, RemapByPictureIdAndFillRect) {
     screen.SetRemap(true);
     screen.Clear(16);
     EXPECT_EQ(Back(639, 479), 16);
+}
+
+TEST(RemapTables, PinnedEntries) {
+    // Entries written out by hand: the runs that repeat a neighbour, the
+    // jumps back to a lower index and the last rows.
+    struct Case {
+        const char* table;
+        int index;
+        u8 value;
+    };
+    const Case cases[] = {
+        {"layers", 1, 44},    {"layers", 5, 47},    {"layers", 16, 59},   {"layers", 30, 67},
+        {"layers", 31, 68},   {"layers", 36, 79},   {"layers", 66, 103},  {"layers", 72, 115},
+        {"layers", 102, 139}, {"layers", 108, 151}, {"layers", 138, 175}, {"layers", 143, 179},
+        {"layers", 144, 188}, {"layers", 172, 180}, {"layers", 174, 212}, {"layers", 178, 180},
+        {"layers", 180, 180}, {"layers", 181, 188}, {"layers", 208, 215}, {"layers", 217, 43},
+        {"layers", 218, 43},  {"layers", 221, 180}, {"layers", 222, 219}, {"layers", 223, 220},
+        {"layers", 224, 221}, {"layers", 233, 230}, {"layers", 234, 71},  {"layers", 255, 71},
+        {"bases", 8, 2},      {"bases", 13, 12},    {"bases", 15, 9},     {"bases", 32, 31},
+        {"bases", 35, 35},    {"bases", 43, 217},   {"bases", 74, 74},    {"bases", 75, 39},
+        {"bases", 86, 217},   {"bases", 90, 54},    {"bases", 126, 126},  {"bases", 129, 43},
+        {"bases", 137, 59},   {"bases", 143, 71},   {"bases", 172, 86},   {"bases", 173, 89},
+        {"bases", 180, 129},  {"bases", 216, 129},  {"bases", 219, 225},  {"bases", 221, 86},
+        {"bases", 223, 229},  {"bases", 224, 43},   {"bases", 227, 233},  {"bases", 233, 217},
+        {"bases", 234, 34},   {"bases", 255, 34},
+    };
+    for (const Case& c : cases) {
+        const u8* table = std::strcmp(c.table, "layers") == 0 ? kRemapLayers : kRemapBases;
+        EXPECT_EQ(table[c.index], c.value) << c.table << " " << c.index;
+    }
 }
 
 // Slot 1: 16x16, pixel Pic(x, y) except the key 0 at (3, 3).

@@ -293,6 +293,30 @@ TEST_F(SoundPlayerTest, SoundSwitchedOffPlaysNothing) {
     EXPECT_EQ(Pull(1)[0], 1000);
 }
 
+TEST_F(SoundPlayerTest, JingleStepsArePinnedNotes) {
+    // Steps written out by hand, with the note each one plays.
+    struct Case {
+        int step;
+        u8 pitch;
+    };
+    const Case cases[] = {{0, 131},  {1, 43},  {7, 144},  {9, 144},  {12, 51},  {20, 107},
+                          {21, 119}, {23, 43}, {29, 204}, {31, 204}, {32, 172}, {33, 144},
+                          {36, 86},  {37, 59}, {38, 76},  {39, 86}};
+    EXPECT_EQ(kJingleSteps[40], 0);
+    Open();
+    LoadConstant(1, 40, 4000, 2);
+    CMixer& mixer = *m_sound.DirectSound();
+    std::vector<u32> heard;
+    for (int step = 0; step < 40; ++step) {
+        m_sound.PlayJingleStep(0);
+        heard.push_back(mixer.Frequency(1));
+    }
+    for (const Case& c : cases) {
+        EXPECT_EQ(kJingleSteps[c.step], c.pitch) << c.step;
+        EXPECT_EQ(heard[c.step], (u32{c.pitch} << 7) + 11025u) << c.step;
+    }
+}
+
 TEST_F(SoundPlayerTest, JinglePlaysTheTuneOnSlotOne) {
     Open();
     LoadConstant(1, 40, 4000, 2);
