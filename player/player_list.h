@@ -7,13 +7,13 @@
 
 // A player unit.
 class CPlayerUnit : public CGameObject {
-public:
+  public:
     static constexpr u8 kList = kListPlayer;
     explicit CPlayerUnit(const SpawnRecord& record);
 };
 
 class CPlayerList : public CObjectList {
-public:
+  public:
     CPlayerList();
     ~CPlayerList() override;
 

@@ -10,8 +10,8 @@ namespace {
 // TypeId. A TypeId that no set-up knows keeps the base routine and ends on its first update.
 void SetUpPlayerShot(CPlayerShot& shot, const SpawnRecord& record) {
     switch (TypeIdTopByte(shot.m_typeId)) {
-        // The captured enemy's detonation shots come with the capture.
         case kPlayerShotFamily11:
+            InitShotFamily11(shot, record);
             break;
         case kPlayerShotFamily12:
             InitShotFamily12(shot, record);

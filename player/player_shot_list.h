@@ -7,13 +7,13 @@
 
 // A player shot; its TypeId carries damage, pass bit, sparks and score kind.
 class CPlayerShot : public CGameObject {
-public:
+  public:
     static constexpr u8 kList = kListPlayerShot;
     explicit CPlayerShot(const SpawnRecord& record);
 };
 
 class CPlayerShotList : public CObjectList {
-public:
+  public:
     CPlayerShotList();
     ~CPlayerShotList() override;
 

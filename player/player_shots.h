@@ -30,6 +30,14 @@ inline constexpr TypeId kGunShotHomingSpeed8 = 0x120C112E;
 inline constexpr TypeId kGunShotHomingSpeed16 = 0x120A112F;
 inline constexpr TypeId kGunShotHomingSpeed12 = 0x120E112D;
 
+// Family 0x11, the captured enemy's detonation shots (param: the index, 0x1000 for a child).
+inline constexpr TypeId kShotSpiral = 0x11FFA321;
+inline constexpr TypeId kShotBounce = 0x1180A322;
+inline constexpr TypeId kShotSwingBurst = 0x1140A323;
+inline constexpr TypeId kShotFall = 0x11FFA324;
+inline constexpr TypeId kShotHoming11 = 0x1140A325;
+inline constexpr TypeId kShotWave = 0x11C0A326;
+
 // Shots of whole TypeIds.
 inline constexpr TypeId kLockOnSight = 0x10008041;      // param: the ship
 inline constexpr TypeId kCaptureBeam = 0x10008431;      // param: the ship
@@ -79,6 +87,27 @@ struct BeamWork {
     i32& m_vy;
 };
 
+// The option pods' shots (param: an aim, x × 256 in the low half and y × 256 in the high half)
+// and the pieces they leave.
+inline constexpr TypeId kPodRapidShot = 0x100D1211;
+inline constexpr TypeId kPodBouncer = 0x10000012;        // invisible; leaves trail pieces
+inline constexpr TypeId kBounceTrailPiece = 0x10032213;  // param not read
+inline constexpr TypeId kPodBurstShot = 0x10142214;      // a hit leaves twenty burst pieces
+inline constexpr TypeId kBurstPiece = 0x10032215;        // param: the piece's index 0-19
+inline constexpr TypeId kPodCurveDown = 0x10102216;
+inline constexpr TypeId kPodCurveUp = 0x10102217;
+inline constexpr TypeId kPodHomingShot = 0x10072218;
+inline constexpr TypeId kChargeShot = 0x10182219;  // param: const ChargeShotAim*
+// Sent by the final boss's sequence (param: its phase).
+inline constexpr TypeId kFinalWave = 0x10FF0053;
+
+// The caller's block a charge shot reads at set-up: the aim packed as above, and the sideways
+// swing (the pairs of a volley take +w and -w).
+struct ChargeShotAim {
+    i32 aim = 0;
+    i32 sway = 0;
+};
+
 // The top bytes of the two shot families set up by family.
 inline constexpr u32 kPlayerShotFamily11 = 0x11;
 inline constexpr u32 kPlayerShotFamily12 = 0x12;
@@ -114,6 +143,10 @@ struct ShotWork {
 // The set-up of a family 0x12 shot from the CPlayerShot constructor. A kind of the family that is
 // not in the table keeps the base routine and ends at once.
 void InitShotFamily12(CPlayerShot& shot, const SpawnRecord& record);
+// The set-up of a family 0x11 shot; a kind the family does not know ends at once.
+void InitShotFamily11(CPlayerShot& shot, const SpawnRecord& record);
+// The set-up of the pod shots, their pieces and the final wave; false for another kind.
+bool InitPodOrWaveShot(CPlayerShot& shot, const SpawnRecord& record);
 // The set-up of the shots built by their whole TypeId; any other kind ends at once.
 void InitSpecialShot(CPlayerShot& shot, const SpawnRecord& record);
 
@@ -131,6 +164,27 @@ bool UpdateShotStraight(CGameObject* self);
 bool UpdateShotAccelerate(CGameObject* self);
 bool UpdateShotPierce(CGameObject* self);
 bool UpdateShotHomingSpeed(CGameObject* self);
+
+// The common first step of a family 0x11 routine: true while the shot still circles, and the
+// routine then returns true at once.
+bool Family11PreStep(CGameObject* self);
+bool UpdateShotSpiral(CGameObject* self);
+bool UpdateShotBounce(CGameObject* self);
+bool UpdateShotSwingBurst(CGameObject* self);
+bool UpdateShotFall(CGameObject* self);
+bool UpdateShotHoming11(CGameObject* self);
+bool UpdateShotWave(CGameObject* self);
+
+// The pod shots' and the final wave's routines.
+bool UpdatePodShotStraight(CGameObject* self);
+bool UpdatePodBouncer(CGameObject* self);
+bool UpdateBounceTrail(CGameObject* self);
+bool UpdatePodBurstShot(CGameObject* self);
+bool UpdateBurstPiece(CGameObject* self);
+bool UpdatePodCurveShot(CGameObject* self);
+bool UpdatePodHomingShot(CGameObject* self);
+bool UpdateChargeShot(CGameObject* self);
+bool UpdateFinalWave(CGameObject* self);
 
 // The special shots' routines.
 bool UpdateBarrierPiece(CGameObject* self);

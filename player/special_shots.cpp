@@ -48,9 +48,10 @@ void InitSpecialShot(CPlayerShot& shot, const SpawnRecord& record) {
         case kSweepShot:
             InitSweepShot(shot);
             break;
-        // The lock-on sights and the capture beam come with the lock-on; the pod shots with the
-        // pods. Until then they end at once.
+        // The lock-on sights and the capture beam come with the lock-on. Until then they end at
+        // once.
         default:
+            InitPodOrWaveShot(shot, record);
             break;
     }
 }
