@@ -10,8 +10,20 @@
 #include "player/player_shots.h"
 #include "tests/support/player_fixture.h"
 #include "world/effects/effect_family41.h"
+#include "world/objects/object_handles.h"
 
 namespace {
+
+// A shot followed by its handle: a shot that ends is freed by the list's next walk.
+struct Tracked {
+    explicit Tracked(CPlayerShot* shot) : handle(shot->Handle()) {}
+    CPlayerShot* operator->() const { return ResolveAs<CPlayerShot>(handle); }
+    u32 handle;
+};
+bool Alive(const Tracked& t) {
+    const CGameObject* o = ResolveObject(t.handle);
+    return o != nullptr && o->m_alive != 0;
+}
 
 using Family11Test = PlayerTest;
 
@@ -35,7 +47,7 @@ TEST_F(Family11Test, EachKindCirclesThenFliesByItsRule) {
     for (const KindRow& r : rows) {
         SetUp();
         const std::string what = std::to_string(r.kind);
-        CPlayerShot* s = AddShot(100, 240, r.kind, 0);
+        Tracked s = Tracked(AddShot(100, 240, r.kind, 0));
         EXPECT_EQ(s->m_size, 8) << what;
         EXPECT_EQ(s->m_hittable, 0) << what;
         EXPECT_EQ(s->m_life, r.life) << what;
@@ -45,7 +57,7 @@ TEST_F(Family11Test, EachKindCirclesThenFliesByItsRule) {
         int firstHittable = 0;
         for (int step = 1; step <= kCircling + 60; ++step) {
             Step();
-            ASSERT_EQ(s->m_alive, 1) << what << " step " << step;
+            ASSERT_TRUE(Alive(s)) << what << " step " << step;
             if (firstHittable == 0 && s->m_hittable != 0) firstHittable = step;
             if (step == kCircling) {
                 // A whole turn of the circle brings the shot back near where it was let go.
@@ -62,8 +74,8 @@ TEST_F(Family11Test, EachKindCirclesThenFliesByItsRule) {
 }
 
 TEST_F(Family11Test, TheShotCirclesWhereItWasLetGoAndAChildStartsAtOnce) {
-    CPlayerShot* released = AddShot(300, 200, kShotSpiral, 10);
-    CPlayerShot* child = AddShot(300, 200, kShotSpiral, 0x1000 | 10);
+    Tracked released = Tracked(AddShot(300, 200, kShotSpiral, 10));
+    Tracked child = Tracked(AddShot(300, 200, kShotSpiral, 0x1000 | 10));
     EXPECT_EQ(child->m_work[1], -1);
     EXPECT_EQ(child->m_work[4], 0x1000);
     Step();
@@ -81,13 +93,13 @@ TEST_F(Family11Test, TheShotCirclesWhereItWasLetGoAndAChildStartsAtOnce) {
 }
 
 TEST_F(Family11Test, TheSpiralAndTheBounceEndOnlyAfterTheirTimesOffTheField) {
-    CPlayerShot* spiral = AddShot(320, 240, kShotSpiral, 0x1000);
-    CPlayerShot* bounce = AddShot(630, 240, kShotBounce, 0x1000);
+    Tracked spiral = Tracked(AddShot(320, 240, kShotSpiral, 0x1000));
+    Tracked bounce = Tracked(AddShot(630, 240, kShotBounce, 0x1000));
     int spiralEnd = 0;
     int bounces = 0;
-    for (int step = 1; step <= 400 && (spiral->m_alive || bounce->m_alive); ++step) {
+    for (int step = 1; step <= 400 && (Alive(spiral) || Alive(bounce)); ++step) {
         Step();
-        if (spiral->m_alive == 0 && spiralEnd == 0) spiralEnd = step;
+        if (!Alive(spiral) && spiralEnd == 0) spiralEnd = step;
     }
     // The child's t is step - 1; the spiral is far off the field before t = 100.
     EXPECT_EQ(spiralEnd, 101);
@@ -95,12 +107,12 @@ TEST_F(Family11Test, TheSpiralAndTheBounceEndOnlyAfterTheirTimesOffTheField) {
         if (sound.slot == 15) ++bounces;
     }
     EXPECT_GT(bounces, 0);
-    EXPECT_EQ(bounce->m_alive, 0);
+    EXPECT_FALSE(Alive(bounce));
 }
 
 TEST_F(Family11Test, TheBounceTurnsAtTheRightEdgeWithSound) {
     // Index 0 flies right at 12 × 255 / 256 pixels a frame.
-    CPlayerShot* s = AddShot(636, 240, kShotBounce, 0x1000);
+    Tracked s = Tracked(AddShot(636, 240, kShotBounce, 0x1000));
     Step();  // t = 0: the velocity is set and the shot moves to 647
     EXPECT_EQ(s->m_x, (636 * 256 + 255 * 12) >> 8);
     EXPECT_TRUE(Sounds().empty());
@@ -112,7 +124,7 @@ TEST_F(Family11Test, TheBounceTurnsAtTheRightEdgeWithSound) {
 }
 
 TEST_F(Family11Test, TheFallLeavesUpwardsAndComesDownAtFrame60) {
-    CPlayerShot* s = AddShot(320, 240, kShotFall, 0x1000 | 3);
+    Tracked s = Tracked(AddShot(320, 240, kShotFall, 0x1000 | 3));
     const std::vector<i32> draws = PeekDraws(2);
     Step();  // t = 0
     const i32 step = (draws[0] & 0xFFF) + 6144;
@@ -125,15 +137,20 @@ TEST_F(Family11Test, TheFallLeavesUpwardsAndComesDownAtFrame60) {
     EXPECT_EQ(s->m_hittable, 1);
     EXPECT_EQ(s->m_y, s->m_work[4] >> 8);
     EXPECT_EQ(s->m_life, 2);
-    while (s->m_alive) Step();
-    // Ends once y reaches 497, with no more draws.
-    EXPECT_GE(s->m_y, 497);
+    i32 lastY = 0;
+    while (Alive(s)) {
+        lastY = s->m_y;
+        Step();
+    }
+    // Ends once y reaches 497 (it falls 12 to 20 pixels a frame), with no more draws.
+    EXPECT_GT(lastY, 497 - 21);
+    EXPECT_LT(lastY, 497);
     EXPECT_EQ(Draws(), 2u);
 }
 
 TEST_F(Family11Test, TheHomingShotTurnsTowardsATarget) {
     AddTarget(320, 40);
-    CPlayerShot* s = AddShot(320, 240, kShotHoming11, 0x1000);
+    Tracked s = Tracked(AddShot(320, 240, kShotHoming11, 0x1000));
     Step(9);  // t = 8: no steering yet
     EXPECT_EQ(s->m_work[5], 0);
     Step();  // t = 9
@@ -144,20 +161,23 @@ TEST_F(Family11Test, TheHomingShotTurnsTowardsATarget) {
 }
 
 TEST_F(Family11Test, TheWaveSwingsAboutItsLineAndEndsPastTheRight) {
-    CPlayerShot* s = AddShot(100, 240, kShotWave, 0x1000 | 6);
+    Tracked s = Tracked(AddShot(100, 240, kShotWave, 0x1000 | 6));
     Step();
     const i32 speed = SinTenths(180) / 43 + 6;
     EXPECT_EQ(s->m_work[2], speed);
     EXPECT_EQ(s->m_x, 100 + speed);
     int above = 0, below = 0;
-    while (s->m_alive) {
+    i32 lastX = 0;
+    while (Alive(s)) {
+        lastX = s->m_x;
         Step();
         if (s->m_y < 240) ++above;
         if (s->m_y > 240) ++below;
     }
     EXPECT_GT(above, 0);
     EXPECT_GT(below, 0);
-    EXPECT_GT(s->m_x, 656);
+    EXPECT_GT(lastX, 656 - 12);
+    EXPECT_LE(lastX, 656);
 }
 
 TEST_F(Family11Test, FireKindThreeSurvivorsBurstOnceIntoFifteen) {
