@@ -1,6 +1,7 @@
 #include "enemies/enemy_list.h"
 
 #include "enemies/enemy_family21_2b.h"
+#include "enemies/stage1/enemy_family23.h"
 #include "enemies/stage2/enemy_family24.h"
 #include "engine/app/game_world.h"
 #include "engine/base/wrap.h"
@@ -22,6 +23,9 @@ void SetUpEnemyFamily(CEnemy& e, const SpawnRecord& record) {
     switch (e.m_typeId & 0x2f000000u) {
         case 0x21000000:
             if (e.m_typeId == kEnemyItemCarrier) InitEnemyFamily21(e, record);
+            break;
+        case 0x23000000:
+            InitEnemyFamily23(e, record);
             break;
         case 0x24000000:
             InitEnemyFamily24(e, record);

@@ -38,9 +38,12 @@ void EnemyTest::SetUp() {
     theCallTrace = &trace;
     theShotAdds.clear();
     theEnemyShotAddWatcher = &RecordShotAdd;
+    spawnLog.reset();  // a test may run SetUp again without TearDown
+    spawnLog = std::make_unique<ScopedSpawnLog>();
 }
 
 void EnemyTest::TearDown() {
+    spawnLog.reset();
     theEnemyShotAddWatcher = nullptr;
     theShotAdds.clear();
     theCallTrace = nullptr;
@@ -156,4 +159,12 @@ std::vector<const CGameObject*> EnemyTest::LivingOf(const CObjectList& list, Typ
         if (o->m_typeId == kind && o->m_alive != 0) found.push_back(o);
     }
     return found;
+}
+
+std::vector<SpawnEntry> EnemyTest::AddsTo(u8 list, TypeId kind) const {
+    std::vector<SpawnEntry> out;
+    for (const SpawnEntry& e : spawnLog->Entries()) {
+        if (e.list == list && (kind == 0 || e.typeId == kind)) out.push_back(e);
+    }
+    return out;
 }

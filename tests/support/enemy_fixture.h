@@ -6,6 +6,7 @@
 // made so far, and the call trace (sounds) is on.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "engine/base/geometry.h"
 #include "engine/base/types.h"
 #include "tests/support/fresh_world.h"
+#include "tests/support/spawn_log.h"
 #include "world/objects/spawn_record.h"
 
 // One Add to the enemy-shot list as the recorder saw it.
@@ -79,5 +81,13 @@ class EnemyTest : public FreshWorldTest {
     // The living objects of a kind in a list, in list order.
     static std::vector<const CGameObject*> LivingOf(const CObjectList& list, TypeId kind);
 
+    // Every Add to any list since the set-up (effects, tasks, overlays,
+    // enemies...), in order; AddsTo keeps those of one list (and of one kind
+    // when kind is not 0).
+    const std::vector<SpawnEntry>& Adds() const { return spawnLog->Entries(); }
+    std::vector<SpawnEntry> AddsTo(u8 list, TypeId kind = 0) const;
+    void ClearAdds() { spawnLog->Clear(); }
+
     std::vector<std::string> trace;
+    std::unique_ptr<ScopedSpawnLog> spawnLog;
 };
