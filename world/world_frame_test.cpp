@@ -307,7 +307,7 @@ TEST_F(WorldFrameTest, TheDigestFollowsEverythingThatDecidesTheNextFrame) {
         MakeFreshWorld();
         theWorld.m_playerList.Add(MakeSpawnRecord(320, 240, 0x01000000))->m_update = &NoteList;
         for (i32 i = 0; i < 3; ++i) {
-            CEnemy* e = theWorld.m_enemyList.Add(MakeSpawnRecord(600 + i, 100 * i, 0x23000001));
+            CEnemy* e = theWorld.m_enemyList.Add(MakeSpawnRecord(600 + i, 100 * i, 0x2300001b));
             e->m_update = &NoteList;
             e->m_work[2] = i;
             e->m_sprite->src = RECT{0, 0, 31, 31};

@@ -66,7 +66,7 @@ TEST_F(ObjectHandleTest, AWatcherSeesTheDeathDuringTheGraceAndNeverFreedMemory) 
 }
 
 TEST_F(ObjectHandleTest, AHandleResolvesWhileLinkedAliveOrDeadAndToNoneAfterTheFree) {
-    CEnemy* enemy = theWorld.m_enemyList.Add(MakeSpawnRecord(0, 0, 0x23000001));
+    CEnemy* enemy = theWorld.m_enemyList.Add(MakeSpawnRecord(0, 0, 0x2300001b));
     const u32 handle = enemy->Handle();
     EXPECT_EQ(ResolveObject(handle), enemy);
     theWorld.m_enemyList.Update();  // no set-up: it ends
