@@ -1,0 +1,66 @@
+// The stage enemies under the load of their largest fights: the first
+// stage's tentacle boss with both pods, two unrolled tentacles of sixteen
+// segments, its gun arm, missiles and bullets; one frame's update of the
+// enemy and enemy-shot lists.
+#include <benchmark/benchmark.h>
+
+#include "bench/headless_main.h"
+#include "enemies/enemy_list.h"
+#include "enemies/enemy_shot_list.h"
+#include "enemies/stage1/enemy_family23.h"
+#include "engine/app/game_world.h"
+#include "engine/base/math_tables.h"
+#include "engine/base/wrap.h"
+#include "tests/support/fresh_world.h"
+
+namespace {
+
+void UpdateEnemies() {
+    theWorld.m_frameCount += 1;
+    theWorld.m_enemyList.Update();
+    theWorld.m_enemyShotList.Update();
+}
+
+// The boss in state 10 at timer 150: both tentacles out; an arm and six
+// missiles added beside them.
+CEnemy* SetUpTentacleFight() {
+    MakeFreshWorld();
+    CGameWorld& w = theWorld;
+    w.m_playerX = 100;
+    w.m_playerY = 240;
+    w.m_level = 1600;
+    CEnemy* boss = w.m_enemyList.Add(MakeSpawnRecord(700, 240, kEnemyTentacleBoss, 0u));
+    while (boss->m_work[boss23::kState] != 10 || LowHalf(boss->m_work[boss23::kTimer]) < 150) {
+        UpdateEnemies();
+    }
+    w.m_enemyList.Add(MakeSpawnRecord(-24, 0, kEnemyBossGunArm, boss->Handle()));
+    for (int k = 0; k < 6; ++k) {
+        w.m_enemyList.Add(MakeSpawnRecord(400, 100 + 40 * k, kEnemyBossMissile, 72u));
+    }
+    return boss;
+}
+
+void BM_TentacleBossFight(benchmark::State& state) {
+    CEnemy* boss = SetUpTentacleFight();
+    int frames = 0;
+    for (auto _ : state) {
+        UpdateEnemies();
+        if (++frames == 150) {  // before the tentacles roll up, start the scene again
+            state.PauseTiming();
+            boss = SetUpTentacleFight();
+            frames = 0;
+            state.ResumeTiming();
+        }
+    }
+    state.counters["enemies"] = theWorld.m_enemyList.Count();
+    state.counters["bullets"] = theWorld.m_enemyShotList.Count();
+    (void)boss;
+    MakeFreshWorld();
+}
+BENCHMARK(BM_TentacleBossFight)->Unit(benchmark::kMicrosecond);
+
+bool SetUp() { return BuildMathTables(); }
+
+}  // namespace
+
+int main(int argc, char** argv) { return RunBenchmarksOnHeadlessHost(argc, argv, &SetUp); }
