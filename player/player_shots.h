@@ -45,7 +45,7 @@ inline constexpr TypeId kSelectDemoSight = 0x10008043;  // param: the demonstrat
 inline constexpr TypeId kBarrierPiece = 0x10000052;     // param: const POINT* drift, or none
 inline constexpr TypeId kSweepShot = 0x1b000001;
 inline constexpr TypeId kOrbitPiece = 0x10000051;
-inline constexpr TypeId kFinalWave = 0x10ff0053;
+inline constexpr TypeId kFinalWave = 0x10ff0053;  // from the final boss's sequence; param: phase
 // The shot that bursts into kBurstShotPieces pieces (params 0 to 19) on a hit.
 inline constexpr TypeId kBurstShot = 0x10142214;
 inline constexpr TypeId kBurstShotPiece = 0x10032215;
@@ -98,8 +98,6 @@ inline constexpr TypeId kPodCurveDown = 0x10102216;
 inline constexpr TypeId kPodCurveUp = 0x10102217;
 inline constexpr TypeId kPodHomingShot = 0x10072218;
 inline constexpr TypeId kChargeShot = 0x10182219;  // param: const ChargeShotAim*
-// Sent by the final boss's sequence (param: its phase).
-inline constexpr TypeId kFinalWave = 0x10FF0053;
 
 // The caller's block a charge shot reads at set-up: the aim packed as above, and the sideways
 // swing (the pairs of a volley take +w and -w).
