@@ -405,10 +405,10 @@ void CCollisionJudge::OnShotHitsEnemy(CGameObject* shot, CEnemy* enemy) {
         case kGunShotPierce:
             ShotWork(*shot).m_age = -3;
             break;
-        case kBurstShot:
+        case kPodBurstShot:
             for (i32 k = 0; k < kBurstShotPieces; ++k) {
                 w.m_playerShotList.Add(
-                    MakeSpawnRecord(shot->m_x, shot->m_y, kBurstShotPiece, static_cast<u32>(k)));
+                    MakeSpawnRecord(shot->m_x, shot->m_y, kBurstPiece, static_cast<u32>(k)));
             }
             break;
         case kFinalWave: {

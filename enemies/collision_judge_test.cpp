@@ -236,10 +236,10 @@ TEST_F(JudgeTest, SpecialShots) {
     CCollisionJudge::OnShotHitsEnemy(pierce, e);
     EXPECT_EQ(ShotWork(*pierce).m_age, -3);
     m_spawns.clear();
-    CGameObject* burst = Shot(300, 200, kBurstShot, 5);
+    CGameObject* burst = Shot(300, 200, kPodBurstShot, 5);
     m_spawns.clear();
     CCollisionJudge::OnShotHitsEnemy(burst, e);
-    const std::vector<Spawned> pieces = Of(kBurstShotPiece);
+    const std::vector<Spawned> pieces = Of(kBurstPiece);
     ASSERT_EQ(pieces.size(), 20u);
     for (u32 k = 0; k < 20; ++k) EXPECT_EQ(pieces[k].param, k);
 }

@@ -404,3 +404,23 @@ TEST_F(SweepTest, AShotThatHitEndsEvenWhileTheFieldWaits) {
 }
 
 }  // namespace
+
+using OrbitPieceTest = PlayerTest;
+
+TEST_F(OrbitPieceTest, ShowsSixCellsOneAFrameThenEnds) {
+    CPlayerShot* s = AddShot(300, 150, kOrbitPiece);
+    EXPECT_EQ(s->m_size, 0);
+    EXPECT_EQ(s->m_hittable, 0);
+    EXPECT_EQ(s->m_life, -1);
+    EXPECT_EQ(s->m_sprite->slot, 1);
+    EXPECT_EQ(s->m_sprite->src, (RECT{160, 208, 175, 223}));
+    EXPECT_EQ(s->m_sprite->destX, 292);
+    EXPECT_EQ(s->m_sprite->destY, 142);
+    std::vector<i32> lefts;
+    for (int frame = 0; frame < 10 && s->m_alive != 0; ++frame) {
+        lefts.push_back(s->m_sprite->src.left);
+        theWorld.m_playerShotList.Update();
+    }
+    EXPECT_EQ(lefts, (std::vector<i32>{160, 160, 176, 192, 208, 224, 240}));
+    EXPECT_EQ(s->m_alive, 0);
+}

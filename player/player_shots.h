@@ -46,9 +46,7 @@ inline constexpr TypeId kBarrierPiece = 0x10000052;     // param: const POINT* d
 inline constexpr TypeId kSweepShot = 0x1b000001;
 inline constexpr TypeId kOrbitPiece = 0x10000051;
 inline constexpr TypeId kFinalWave = 0x10ff0053;  // from the final boss's sequence; param: phase
-// The shot that bursts into kBurstShotPieces pieces (params 0 to 19) on a hit.
-inline constexpr TypeId kBurstShot = 0x10142214;
-inline constexpr TypeId kBurstShotPiece = 0x10032215;
+// The pod burst shot leaves this many burst pieces on a hit (params 0 to 19).
 inline constexpr i32 kBurstShotPieces = 20;
 
 // Bits of a player shot's TypeId.

@@ -38,6 +38,22 @@ void InitSweepShot(CPlayerShot& shot) {
     theWorld.m_bonusFlags.Set(kBonusSweepOut);
 }
 
+// The captured enemy's orbit piece in front of the ship: six cells side by side, one a frame.
+void InitOrbitPiece(CPlayerShot& shot) {
+    i32* w = shot.m_work;
+    shot.m_update = &CGameObject::UpdateStripAnimation;
+    shot.m_size = 0;
+    shot.m_hittable = 0;
+    w[0] = 1;
+    w[1] = 6;
+    w[2] = 0;
+    w[3] = 0;
+    w[4] = 0;
+    w[5] = 0;
+    shot.m_life = -1;
+    SetSprite(shot, 1, 160, 208, 175, 223, WrapSub(shot.m_x, 8), WrapSub(shot.m_y, 8), true);
+}
+
 }  // namespace
 
 void InitSpecialShot(CPlayerShot& shot, const SpawnRecord& record) {
@@ -47,6 +63,9 @@ void InitSpecialShot(CPlayerShot& shot, const SpawnRecord& record) {
             break;
         case kSweepShot:
             InitSweepShot(shot);
+            break;
+        case kOrbitPiece:
+            InitOrbitPiece(shot);
             break;
         // The lock-on sights and the capture beam come with the lock-on. Until then they end at
         // once.
