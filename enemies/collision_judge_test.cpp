@@ -566,3 +566,37 @@ TEST_F(JudgeTest, CapturedEnemyRamsEveryFrameOfContact) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(JudgeTest, CaptureSetsTheShipStateBeforeAddingTheCapturedEnemy) {
+    theWorld.m_score.SetStage(1);
+    for (bool shield : {false, true}) {
+        theWorld.m_options.SetTo(kOptCaptureShield, shield ? 1 : 0);
+        m_spawns.clear();
+        trace.clear();
+        CGameObject* ship = Ship(100, 200);
+        ShipWork(*ship).m_captureState = kCaptureBeamOut;
+        CEnemy* e = Enemy(400, 200, 10, 16, 0x26000001);
+        CGameObject* beam = Shot(400, 200, kCaptureBeam, 1, 24);
+        BeamWork(*beam).m_ship = static_cast<i32>(ship->Handle());
+        CCollisionJudge::OnShotHitsEnemy(beam, e);
+        EXPECT_EQ(ShipWork(*ship).m_captureState, shield ? kCaptureShielded : kCaptureHolding);
+        const std::vector<Spawned> captured = Of(kCapturedEnemy);
+        ASSERT_EQ(captured.size(), 1u);
+        EXPECT_EQ(static_cast<u32>(captured[0].x), e->Handle());
+        EXPECT_EQ(captured[0].y, 3);
+        EXPECT_EQ(captured[0].param, ship->Handle());
+        EXPECT_EQ(e->m_life, 0);
+        EXPECT_EQ(e->m_hittable, 0);
+        EXPECT_TRUE(Of(kEffectExplosion).empty());
+        EXPECT_EQ(Count("score.OnEnemyDestroyed 26000001 10008431"), 1);
+        EXPECT_EQ(Count(Sound(13, 400)), 1);
+        EXPECT_FALSE(theWorld.m_progress.Test(kProgSpecialCapture));
+        EXPECT_EQ(beam->m_life, 0);
+        EXPECT_EQ(beam->m_hittable, 0);
+        ship->m_life = 0;
+    }
+}
+
+}  // namespace
