@@ -11,6 +11,8 @@ constexpr u64 kIdleSleepMicros = 10000;
 bool CGameApp::InitInstance() {
     m_mainFrame = std::make_unique<CMainFrame>(m_devices);
     m_mainFrame->SetFrameLimit(m_frameLimit);
+    m_mainFrame->m_onFrameWaited = m_onFrameWaited;
+    m_mainFrame->m_onLogicFrame = m_onLogicFrame;
     if (!m_mainFrame->CreateMainWindow(m_title)) return false;
     return m_mainFrame->StartUp() != 0;
 }

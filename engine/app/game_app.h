@@ -1,6 +1,7 @@
 #pragma once
 // The application: makes the frame, runs its start-up and then the frame's
 // posted messages (the mode driver, then the close) until the window is gone.
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -19,6 +20,9 @@ public:
     std::string m_title;                  // the executable's name without extension
     CFrameDevices* m_devices = nullptr;   // null: the program's own
     u64 m_frameLimit = 0;                 // see CMainFrame::SetFrameLimit
+    // Handed to the frame (see CMainFrame::m_onFrameWaited, m_onLogicFrame).
+    std::function<void(u64 wait)> m_onFrameWaited;
+    std::function<void()> m_onLogicFrame;
 };
 
 extern CGameApp theApp;

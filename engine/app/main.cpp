@@ -1,9 +1,17 @@
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iostream>
 #include <string>
 
 #include "engine/app/game_app.h"
 #include "engine/base/error_box.h"
+#include "engine/host/headless_host.h"
 #include "engine/host/host.h"
+#include "engine/host/input_script.h"
+#include "world/objects/world_digest.h"
 
 int main(int argc, char** argv) {
     host::InstallCloseSignals();
@@ -20,7 +28,40 @@ int main(int argc, char** argv) {
 
     theApp.m_title = std::filesystem::path(info.programPath).stem().string();
     theApp.m_frameLimit = host::EnvironmentCount("KOLVAREN_MAX_FRAMES");
+
+    // Instrumentation for runs on the headless host: scripted input by frame
+    // wait, and the world digest after every logic frame.
+    host::InputScript inputScript;
+    if (const char* path = std::getenv("KOLVAREN_INPUT")) {
+        std::string error;
+        if (!inputScript.Load(path, error)) {
+            std::cerr << "KOLVAREN_INPUT: " << error << '\n';
+            return 2;
+        }
+        if (auto* headless = dynamic_cast<host::HeadlessHost*>(&host::GetHost())) {
+            theApp.m_onFrameWaited = [&inputScript, headless](u64 wait) {
+                inputScript.Apply(wait, headless->m_input);
+            };
+        }
+    }
+    std::ofstream digests;
+    u64 logicFrames = 0;
+    if (const char* path = std::getenv("KOLVAREN_DIGEST")) {
+        digests.open(path, std::ios::binary | std::ios::trunc);
+        if (!digests) {
+            std::cerr << "KOLVAREN_DIGEST: cannot write " << path << '\n';
+            return 2;
+        }
+        theApp.m_onLogicFrame = [&digests, &logicFrames] {
+            char line[64];
+            std::snprintf(line, sizeof line, "%" PRIu64 " %d %016" PRIx64 "\n", logicFrames++,
+                          static_cast<int>(theApp.m_mainFrame->m_mode), WorldDigest());
+            digests << line;
+        };
+    }
+
     const int status = theApp.Run();
+    if (digests.is_open()) digests.flush();
 
     // Everything that talks to the host goes before the host does; what the
     // world's members release at exit then meets a plain headless host.

@@ -60,8 +60,51 @@ public:
     bool IsDestroyed() const { return m_destroyed; }
 
     void SetModeHandlers(i32 mode, ModeHandlers handlers);
+    // The handlers of a mode; null for a number outside the table.
+    const ModeHandlers* Handlers(i32 mode) const {
+        return mode >= 0 && mode < static_cast<i32>(m_modes.size()) ? &m_modes[static_cast<std::size_t>(mode)]
+                                                                   : nullptr;
+    }
     // The game's own modes; installed by the constructor.
     void InstallGameModes();
+
+    // ---- pieces every mode shares ----
+    // The next mode after `mode` by the lowest set request bit (255 for a bit
+    // the mode does not list, or none).
+    static i32 NextModeAfter(i32 mode);
+    // Palette file `palette` with the player's brightness and contrast at a
+    // fade level; a failure raises kReqPictureFailed.
+    bool SetScenePalette(u32 palette, i32 level);
+    // The frame timer at 60 frames a second; failures raise kReqTimerFailed.
+    void StartFrameTimer();
+    void StopFrameTimer();
+    // Two frames of colour 180.
+    void ShowBlackFrames();
+    // Every graphics slot released.
+    void ReleaseSlots();
+    // The sound slots of a mode; a failure raises kReqSoundFailed.
+    void LoadModeSounds(i32 mode);
+    // Puts the hidden cursor back to the window's middle.
+    void PutCursorBack();
+    // The end of one logic frame of a play mode (for the frame observer).
+    void NoteLogicFrame();
+
+    // ---- the game and the replay playback (modes 4 and 11) ----
+    bool EnterGame();
+    bool StepGame();
+    void LeaveGame();
+    // The stage script of this frame; the end of a sequence becomes a request.
+    void StepGameScript();
+    // One frame of the pause; true while it goes on.
+    bool StepPause();
+    // One frame of the continue question; true while it stays open.
+    bool StepContinueDialog();
+    // The frame's input: from the live devices (recorded), or in playback
+    // the movement and buttons of the record with the live speed buttons.
+    void ReadPlayInput();
+    // After a playback: the option word as it was before it, but for the bits
+    // the system keys change.
+    void RestorePlaybackOptions();
 
     // After this many due frames the frame wait raises a close request
     // (0: never). For runs without a display.
@@ -72,6 +115,18 @@ public:
     i32 m_mode = 0;
     i32 m_activeState = 0;  // 0 active, 1 inactive (frozen), 2 re-activated
     i32 m_playSpeed = 0;
+    // The player's option word while a replay plays back (the header's start
+    // values replace some of its bits for the playback).
+    u32 m_playbackOptions = 0;
+    // The game's world was set up by its Enter (a refused start leaves it as
+    // it was and saves no replay).
+    bool m_gameEntered = false;
+
+    // Instrumentation for runs without a display: called when a frame wait
+    // returns (with the number of the wait, from 0) and after each logic
+    // frame of a play mode.
+    std::function<void(u64 wait)> m_onFrameWaited;
+    std::function<void()> m_onLogicFrame;
 
 private:
     void RunMode();

@@ -60,6 +60,7 @@ void CMainFrame::WaitFrame() {
         }
         ++m_framesWaited;
         if (m_frameLimit != 0 && m_framesWaited == m_frameLimit) OnClose();
+        if (m_onFrameWaited) m_onFrameWaited(m_framesWaited - 1);
         return;
     }
 }

@@ -35,6 +35,7 @@ public:
     void PostCdTrackEnd(u32 token) override { m_pendingCdEnds.push_back(token); }
     void ShowMessage(const std::string& text) override { m_messages.push_back(text); }
     void ShowCursor(bool visible) override { m_cursorVisible = visible; }
+    void PutCursorBack(int, int) override { ++m_cursorPutBacks; }
 
     // Moves the virtual clock on, running every tick that falls due.
     void Advance(u64 micros);
@@ -53,6 +54,7 @@ public:
     u64 m_nextTick = 0;
     std::function<void()> m_tick;
     bool m_cursorVisible = true;
+    u64 m_cursorPutBacks = 0;
     std::vector<std::string> m_messages;
     // Events a test queues for the next PumpEvents.
     bool m_pendingClose = false;

@@ -120,6 +120,9 @@ public:
     virtual void ShowMessage(const std::string& text) = 0;
     // Hidden: the mouse is read as relative movement and kept in the window.
     virtual void ShowCursor(bool visible) = 0;
+    // Puts the pointer at (x, y) of the window; nothing while the mouse is
+    // read as relative movement.
+    virtual void PutCursorBack(int x, int y) = 0;
 };
 
 // The host in use. Until one is installed a headless host is made.

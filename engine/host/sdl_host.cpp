@@ -168,6 +168,9 @@ public:
         SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
         SDL_SetRelativeMouseMode(visible ? SDL_FALSE : SDL_TRUE);
     }
+    void PutCursorBack(int x, int y) override {
+        if (SDL_GetRelativeMouseMode() == SDL_FALSE) SDL_WarpMouseInWindow(m_window, x, y);
+    }
 
 private:
     SDL_Window* m_window;
