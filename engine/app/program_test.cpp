@@ -65,4 +65,32 @@ TEST(Program, WithArchiveRunsTheModesAndEndsCleanly) {
     EXPECT_NE(run.errors.find("This program will be closed."), std::string::npos) << run.errors;
 }
 
+TEST(Program, AMalformedInputScriptEndsTheProgramBeforeStartUp) {
+    if (ProgramPath().empty()) GTEST_SKIP() << "the program was not found";
+    ScratchFolder folder;
+    ASSERT_TRUE(folder.Write("input.txt", "# moves\n3 mouse 4 4\n5 key 25 sideways\n"));
+    const RunResult run = RunProgram(folder, "KOLVAREN_INPUT=input.txt KOLVAREN_MAX_FRAMES=60");
+    EXPECT_EQ(run.status, 2) << run.errors;
+    EXPECT_NE(run.errors.find("KOLVAREN_INPUT: line 3"), std::string::npos) << run.errors;
+    // No start-up: the missing archive is never looked for.
+    EXPECT_EQ(run.errors.find("ROM読み込みエラー"), std::string::npos) << run.errors;
+}
+
+TEST(Program, RunsWithScriptedInputAndADigestFileAlike) {
+    if (ProgramPath().empty()) GTEST_SKIP() << "the program was not found";
+    std::string digests[2];
+    for (std::string& digest : digests) {
+        ScratchFolder folder;
+        ASSERT_TRUE(romfile::WriteResourceFile(folder.Path() / "resource.rom",
+                                               {romfile::PatternBytes(64, 1), romfile::PatternBytes(64, 2)}));
+        ASSERT_TRUE(folder.Write("input.txt", "1 key 25 down\n2 key 25 up\n4 button 0 down\n6 mouse -3 2\n"));
+        const RunResult run =
+            RunProgram(folder, "KOLVAREN_INPUT=input.txt KOLVAREN_DIGEST=digest.txt KOLVAREN_MAX_FRAMES=120");
+        EXPECT_EQ(run.status, 0) << run.errors;
+        ASSERT_TRUE(folder.Has("digest.txt"));
+        digest = folder.Read("digest.txt");
+    }
+    EXPECT_EQ(digests[0], digests[1]);
+}
+
 }  // namespace

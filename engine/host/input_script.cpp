@@ -43,7 +43,8 @@ bool ParseLine(const std::string& line, InputEvent& event, std::string& reason) 
         const i32 limit = kind == "key" ? 255 : 3;
         if (words.size() != 4 || !ReadNumber(words[2], event.a) || event.a < 0 || event.a > limit ||
             !ReadDirection(words[3], event.down)) {
-            reason = kind == "key" ? "expected key <scan code 0..255> down|up" : "expected button <0..3> down|up";
+            reason = kind == "key" ? "expected key <scan code 0..255> down|up"
+                                   : "expected button <0..3> down|up";
             return false;
         }
         return true;
@@ -95,8 +96,9 @@ bool InputScript::Load(const std::string& path, std::string& error) {
 
 void InputScript::Add(const InputEvent& event) {
     // Kept in frame order; an event goes after those of its own frame.
-    const auto at = std::upper_bound(m_events.begin() + static_cast<std::ptrdiff_t>(m_next), m_events.end(), event,
-                                     [](const InputEvent& a, const InputEvent& b) { return a.frame < b.frame; });
+    const auto at = std::upper_bound(
+        m_events.begin() + static_cast<std::ptrdiff_t>(m_next), m_events.end(), event,
+        [](const InputEvent& a, const InputEvent& b) { return a.frame < b.frame; });
     m_events.insert(at, event);
 }
 
@@ -104,9 +106,15 @@ void InputScript::Apply(u64 frame, HeadlessInput& input) {
     for (; m_next < m_events.size() && m_events[m_next].frame <= frame; ++m_next) {
         const InputEvent& e = m_events[m_next];
         switch (e.kind) {
-        case InputEvent::kKey: input.SetKey(static_cast<u8>(e.a), e.down); break;
-        case InputEvent::kMouse: input.MoveMouse(e.a, e.b); break;
-        case InputEvent::kButton: input.SetMouseButton(e.a, e.down); break;
+            case InputEvent::kKey:
+                input.SetKey(static_cast<u8>(e.a), e.down);
+                break;
+            case InputEvent::kMouse:
+                input.MoveMouse(e.a, e.b);
+                break;
+            case InputEvent::kButton:
+                input.SetMouseButton(e.a, e.down);
+                break;
         }
     }
 }

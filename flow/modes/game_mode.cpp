@@ -90,7 +90,9 @@ void Put(ReplayHeader& header, const StartValues& v) {
     header.continues = v.continues;
 }
 
-void Draw(i32 slot, const POINT& at, const RECT& source) { theWorld.m_screen.DrawKeyed(&at, slot, &source); }
+void Draw(i32 slot, const POINT& at, const RECT& source) {
+    theWorld.m_screen.DrawKeyed(&at, slot, &source);
+}
 
 }  // namespace
 
@@ -104,10 +106,17 @@ bool FillGameStartValues(ReplayHeader& header, bool practice, u32 selection) {
     if (stage < 0 || stage > kPracticeStages || sub < 0 || sub > kExtraSubOption) return false;
     if (stage == kPracticeStages) {
         switch (sub) {
-        case 0: Put(header, kSpecialRun0); return true;
-        case 1: Put(header, kSpecialRun1); return true;
-        case 3: Put(header, kSpecialRun3); return true;
-        default: return false;
+            case 0:
+                Put(header, kSpecialRun0);
+                return true;
+            case 1:
+                Put(header, kSpecialRun1);
+                return true;
+            case 3:
+                Put(header, kSpecialRun3);
+                return true;
+            default:
+                return false;
         }
     }
     if (sub == kExtraSubOption) {
@@ -131,8 +140,10 @@ std::string StepSpeedLine(u32 clock, u32 sync) {
         w.m_speedSyncMark = sync;
     }
     char text[64];
-    std::snprintf(text, sizeof text, "TM:%05d TS:%05d TA:%03d ", static_cast<int>(std::min(clock, kSpeedTimeCap) / 1000),
-                  static_cast<int>(std::min(sync, kSpeedTimeCap) / 1000), static_cast<int>(w.m_speedRatio));
+    std::snprintf(text, sizeof text, "TM:%05d TS:%05d TA:%03d ",
+                  static_cast<int>(std::min(clock, kSpeedTimeCap) / 1000),
+                  static_cast<int>(std::min(sync, kSpeedTimeCap) / 1000),
+                  static_cast<int>(w.m_speedRatio));
     return text;
 }
 
@@ -321,7 +332,8 @@ void CMainFrame::StepGameScript() {
             }
         } else if (sequence == kFinalBossSequence) {
             w.m_score.AddClearBonus();
-            w.m_requests.Set(w.m_progress.Test(kProgFinalBossBeaten) ? kReqFinalEnding : kReqEnding);
+            w.m_requests.Set(w.m_progress.Test(kProgFinalBossBeaten) ? kReqFinalEnding
+                                                                     : kReqEnding);
         }
         return;
     }

@@ -48,11 +48,14 @@ class GameModeTest : public ::testing::Test {
         trace.clear();
         theCallTrace = &trace;
     }
-    int Count(const std::string& call) const { return static_cast<int>(std::count(trace.begin(), trace.end(), call)); }
+    int Count(const std::string& call) const {
+        return static_cast<int>(std::count(trace.begin(), trace.end(), call));
+    }
     // The trace entries of the play step itself (not those of the world's parts).
     std::vector<std::string> StepCalls() const {
-        static const char* const kPrefixes[] = {"frame.", "game.", "input.", "replay.RecordFrame", "replay.PlayFrame",
-                                                "host.", "bands.Draw", "judge.", "world."};
+        static const char* const kPrefixes[] = {
+            "frame.",     "game.",  "input.", "replay.RecordFrame", "replay.PlayFrame", "host.",
+            "bands.Draw", "judge.", "world."};
         std::vector<std::string> calls;
         for (const std::string& s : trace)
             for (const char* prefix : kPrefixes)
@@ -147,7 +150,8 @@ TEST_F(GameModeTest, NextModeByTheLowestRequestBit) {
         W().m_replaying = c.replaying;
         W().m_options.Assign(c.options);
         W().m_selection = c.selection;
-        EXPECT_EQ(CMainFrame::NextModeAfter(c.mode), c.next) << "mode " << c.mode << " requests " << std::hex << c.requests;
+        EXPECT_EQ(CMainFrame::NextModeAfter(c.mode), c.next)
+            << "mode " << c.mode << " requests " << std::hex << c.requests;
     }
 }
 
@@ -183,7 +187,8 @@ TEST(GameStartValues, NormalGameAndEveryPracticeChoice) {
     const u16 extraSequence[8] = {56, 60, 64, 68, 72, 76, 80, 84};
     for (i32 i = 0; i < 8; ++i) {
         for (i32 s = 0; s < 4; ++s)
-            cases.push_back({true, i, s, sequence[i], level[s][i], bonus[s][i], bonusLevel[s][i], -1, 0});
+            cases.push_back(
+                {true, i, s, sequence[i], level[s][i], bonus[s][i], bonusLevel[s][i], -1, 0});
         cases.push_back({true, i, 4, extraSequence[i], 800, 100, 12, -1, 0});
     }
     cases.push_back({true, 8, 0, 43, 400, 50, 0, 10, 0});
@@ -210,7 +215,8 @@ TEST(GameStartValues, NormalGameAndEveryPracticeChoice) {
 }
 
 TEST_F(GameModeTest, ALiveGameRecordsItsOptionsAndAPlaybackTakesTheHeaders) {
-    W().m_options.Assign(kDefaultOptions | kOptCaptureShield | kOptPractice | kOptKeyControl | (2u << 14));
+    W().m_options.Assign(kDefaultOptions | kOptCaptureShield | kOptPractice | kOptKeyControl |
+                         (2u << 14));
     W().m_selection = 0x00010003;  // stage index 3, sub-option 1
     ASSERT_TRUE(rig->Enter(kModeGame));
     ReplayHeader h{};
@@ -383,7 +389,8 @@ TEST_F(GameModeTest, ThePlaySpeedDecidesWaitsPresentsDrawsAndTicks) {
         u32 ticks;
     };
     // Sixteen logic frames each.
-    const Case cases[] = {{1, 16, 16, 16, 16}, {8, 2, 2, 2, 2}, {0, 64, 16, 16, 64}, {5, 4, 4, 4, 4}};
+    const Case cases[] = {
+        {1, 16, 16, 16, 16}, {8, 2, 2, 2, 2}, {0, 64, 16, 16, 64}, {5, 4, 4, 4, 4}};
     for (const Case& c : cases) {
         MakeRig();
         ASSERT_TRUE(rig->Enter(kModeGame));
@@ -447,7 +454,8 @@ void LoadRecording(const std::vector<int>& button1Frames, int frames) {
     h.continues = 100;
     theWorld.m_replay.SetHeader(h);
     for (int f = 0; f < frames; ++f) {
-        const bool held = std::find(button1Frames.begin(), button1Frames.end(), f) != button1Frames.end();
+        const bool held =
+            std::find(button1Frames.begin(), button1Frames.end(), f) != button1Frames.end();
         theWorld.m_replay.PutFrame(static_cast<u32>(f), f % 4 - 1, 0, held ? 1 : 0, 0);
     }
 }
@@ -462,8 +470,8 @@ TEST_F(GameModeTest, PlaybackSpeedKeysAndTheRecordsButtons) {
         i32 speed;   // the speed after the frame
     };
     const Step steps[] = {
-        {0, 0, 2},  {-1, 0, 2}, {0, 0, 3}, {-1, 0, 3}, {1, 0, 0},         {-1, 0, 0}, {-1, kScanTab, 1},
-        {-1, 0, 1}, {-1, kScanTab, 8}, {-1, 0, 8}, {-1, kScanTab, 1}, {-1, 0, 1},
+        {0, 0, 2},         {-1, 0, 2}, {0, 0, 3},         {-1, 0, 3}, {1, 0, 0},         {-1, 0, 0},
+        {-1, kScanTab, 1}, {-1, 0, 1}, {-1, kScanTab, 8}, {-1, 0, 8}, {-1, kScanTab, 1}, {-1, 0, 1},
     };
     int frame = 0;
     for (const Step& s : steps) {
@@ -530,7 +538,8 @@ TEST_F(GameModeTest, TheSpeedLineIsDrawnOnlyInAPlaybackWithShowSpeed) {
             ASSERT_TRUE(rig->Enter(mode));
             Trace();
             rig->Run(3);
-            EXPECT_EQ(Count("game.SpeedLine"), mode == kModeReplay && show != 0 ? 3 : 0) << mode << " " << +show;
+            EXPECT_EQ(Count("game.SpeedLine"), mode == kModeReplay && show != 0 ? 3 : 0)
+                << mode << " " << +show;
         }
     }
     // On the bottom row: colour 180 behind the text.
@@ -645,8 +654,8 @@ struct ScriptEndCase {
     u32 selection;
     u32 continuesUsed;
     u32 progress;
-    int frames;          // frames run
-    u32 requests;        // requests then
+    int frames;         // frames run
+    u32 requests;       // requests then
     i16 sequenceAfter;  // the script's sequence then
 };
 
@@ -798,7 +807,8 @@ TEST_F(GameModeTest, AReplayRepeatsTheGameFrameByFrame) {
     ASSERT_EQ(rig->Run(kFrames - kDialogAfter), kFrames - kDialogAfter);
     EXPECT_EQ(W().m_lives.GetContinuesUsed(), 1u);
     EXPECT_EQ(W().m_replay.m_position, recorded);
-    const std::vector<u64> played(rig->Digests().begin() + static_cast<std::ptrdiff_t>(before), rig->Digests().end());
+    const std::vector<u64> played(rig->Digests().begin() + static_cast<std::ptrdiff_t>(before),
+                                  rig->Digests().end());
     EXPECT_EQ(played, live);
 
     // F2 while watching: the music switch is the player's own choice.

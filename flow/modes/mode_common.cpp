@@ -14,79 +14,93 @@ i32 NextModeFor(i32 mode, u32 bit) {
     const CGameWorld& w = theWorld;
     const bool playback = w.m_replaying != 0;
     switch (mode) {
-    case kModeBoot:
-    case kModeOpening:
-        if (bit == kReqClose || bit == kReqBack) return kModeExit;
-        if (bit == kReqDone) return mode == kModeBoot ? kModeOpening : kModeTitle;
-        break;
-    case kModeTitle:
-        switch (bit) {
-        case kReqClose:
-        case kReqBack:
-        case kReqQuit: return kModeExit;
-        case kReqPlayerSelect: return kModePlayerSelect;
-        case kReqRecords: return kModeRecords;
-        case kReqOptions: return kModeOptions;
-        case kReqDemo: return kModeDemo;
-        default: break;
-        }
-        break;
-    case kModeGame:
-    case kModeReplay:
-        switch (bit) {
-        case kReqClose: return kModeExit;
-        case kReqBack:
-        case kReqDone:
-            if (playback) return kModeRecords;
-            return w.m_options.Test(kOptPractice) ? kModePracticeSelect : kModeTitle;
-        case kReqEnding: return kModeEnding;
-        case kReqFinalEnding: return kModeFinalEnding;
-        case kReqExtraEnding: return kModeExtraEnding;
-        default: break;
-        }
-        break;
-    case kModeRecords:
-        if (bit == kReqClose) return kModeExit;
-        if (bit == kReqBack || bit == kReqDone) return kModeTitle;
-        if (bit == kReqPlayReplay) return kModeReplay;
-        break;
-    case kModeOptions:
-    case kModeTrial:
-        if (bit == kReqClose) return kModeExit;
-        if (bit == kReqBack || bit == kReqDone) return kModeTitle;
-        break;
-    case kModeEnding:
-    case kModeFinalEnding:
-    case kModeExtraEnding:
-        // The character change of a finished ending belongs to its own Leave.
-        if (bit == kReqClose) return kModeExit;
-        if (bit == kReqBack) return kModeTitle;
-        if (bit == kReqDone) return playback ? kModeRecords : kModeTitle;
-        break;
-    case kModePracticeSelect:
-        if (bit == kReqClose) return kModeExit;
-        if (bit == kReqBack) return kModeTitle;
-        if (bit == kReqDone) return w.m_selection == 0x20008u ? kModeTrial : kModeGame;
-        break;
-    case kModePlayerSelect:
-        if (bit == kReqClose) return kModeExit;
-        if (bit == kReqBack) return kModeTitle;
-        if (bit == kReqDone) return w.m_options.Test(kOptPractice) ? kModePracticeSelect : kModeGame;
-        break;
-    case kModeDemo:
-        if (bit == kReqClose) return kModeExit;
-        if (bit == kReqBack) return kModeTitle;
-        if (bit == kReqDone) return kModeOpening;
-        break;
-    default:
-        break;
+        case kModeBoot:
+        case kModeOpening:
+            if (bit == kReqClose || bit == kReqBack) return kModeExit;
+            if (bit == kReqDone) return mode == kModeBoot ? kModeOpening : kModeTitle;
+            break;
+        case kModeTitle:
+            switch (bit) {
+                case kReqClose:
+                case kReqBack:
+                case kReqQuit:
+                    return kModeExit;
+                case kReqPlayerSelect:
+                    return kModePlayerSelect;
+                case kReqRecords:
+                    return kModeRecords;
+                case kReqOptions:
+                    return kModeOptions;
+                case kReqDemo:
+                    return kModeDemo;
+                default:
+                    break;
+            }
+            break;
+        case kModeGame:
+        case kModeReplay:
+            switch (bit) {
+                case kReqClose:
+                    return kModeExit;
+                case kReqBack:
+                case kReqDone:
+                    if (playback) return kModeRecords;
+                    return w.m_options.Test(kOptPractice) ? kModePracticeSelect : kModeTitle;
+                case kReqEnding:
+                    return kModeEnding;
+                case kReqFinalEnding:
+                    return kModeFinalEnding;
+                case kReqExtraEnding:
+                    return kModeExtraEnding;
+                default:
+                    break;
+            }
+            break;
+        case kModeRecords:
+            if (bit == kReqClose) return kModeExit;
+            if (bit == kReqBack || bit == kReqDone) return kModeTitle;
+            if (bit == kReqPlayReplay) return kModeReplay;
+            break;
+        case kModeOptions:
+        case kModeTrial:
+            if (bit == kReqClose) return kModeExit;
+            if (bit == kReqBack || bit == kReqDone) return kModeTitle;
+            break;
+        case kModeEnding:
+        case kModeFinalEnding:
+        case kModeExtraEnding:
+            // The character change of a finished ending belongs to its own Leave.
+            if (bit == kReqClose) return kModeExit;
+            if (bit == kReqBack) return kModeTitle;
+            if (bit == kReqDone) return playback ? kModeRecords : kModeTitle;
+            break;
+        case kModePracticeSelect:
+            if (bit == kReqClose) return kModeExit;
+            if (bit == kReqBack) return kModeTitle;
+            if (bit == kReqDone) return w.m_selection == 0x20008u ? kModeTrial : kModeGame;
+            break;
+        case kModePlayerSelect:
+            if (bit == kReqClose) return kModeExit;
+            if (bit == kReqBack) return kModeTitle;
+            if (bit == kReqDone)
+                return w.m_options.Test(kOptPractice) ? kModePracticeSelect : kModeGame;
+            break;
+        case kModeDemo:
+            if (bit == kReqClose) return kModeExit;
+            if (bit == kReqBack) return kModeTitle;
+            if (bit == kReqDone) return kModeOpening;
+            break;
+        default:
+            break;
     }
     return kModeFatal;
 }
 
 }  // namespace
 
-i32 CMainFrame::NextModeAfter(i32 mode) { return NextModeFor(mode, theWorld.m_requests.LowestSetBit()); }
+i32 CMainFrame::NextModeAfter(i32 mode) {
+    return NextModeFor(mode, theWorld.m_requests.LowestSetBit());
+}
 
 bool CMainFrame::SetScenePalette(u32 palette, i32 level) {
     const CBitFlags& settings = theWorld.m_settings;
@@ -116,7 +130,8 @@ void CMainFrame::ShowBlackFrames() {
 void CMainFrame::ReleaseSlots() { theWorld.m_screen.ReleaseAllSlots(); }
 
 void CMainFrame::LoadModeSounds(i32 mode) {
-    if (!theWorld.m_sound.LoadSlotsForMode(static_cast<u32>(mode))) theWorld.m_requests.Set(kReqSoundFailed);
+    if (!theWorld.m_sound.LoadSlotsForMode(static_cast<u32>(mode)))
+        theWorld.m_requests.Set(kReqSoundFailed);
 }
 
 void CMainFrame::PutCursorBack() {

@@ -15,8 +15,8 @@ namespace fixtures {
 
 namespace {
 
-constexpr u16 kSampleEntries[] = {21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31,
-                                  32, 33, 34, 35, 37, 38, 39, 40, 44};
+constexpr u16 kSampleEntries[] = {21, 22, 23, 24, 25, 26, 27, 28, 29, 30,
+                                  31, 32, 33, 34, 35, 37, 38, 39, 40, 44};
 constexpr u16 kFirstScript = 45;
 constexpr u16 kLastScript = 76;
 
@@ -95,7 +95,8 @@ bool GameModeRig::WritePicture(u32 id, int width, int height, u8 fill) {
     return WritePicture(id, width, height, [fill](int, int) { return fill; });
 }
 
-bool GameModeRig::WritePicture(u32 id, int width, int height, const std::function<u8(int x, int y)>& pixel) {
+bool GameModeRig::WritePicture(u32 id, int width, int height,
+                               const std::function<u8(int x, int y)>& pixel) {
     const char* path = ResourceString(id);
     if (path == nullptr) return false;
     std::vector<u8> pixels;
@@ -128,7 +129,9 @@ void GameModeRig::ButtonAt(u64 wait, int button, bool down) {
     At(wait, {wait, host::InputEvent::kButton, button, 0, down});
 }
 
-void GameModeRig::MouseAt(u64 wait, i32 dx, i32 dy) { At(wait, {wait, host::InputEvent::kMouse, dx, dy, false}); }
+void GameModeRig::MouseAt(u64 wait, i32 dx, i32 dy) {
+    At(wait, {wait, host::InputEvent::kMouse, dx, dy, false});
+}
 
 void GameModeRig::TapKey(u64 wait, u8 scanCode) {
     KeyAt(wait, scanCode, true);
@@ -143,7 +146,8 @@ void GameModeRig::TapButton(u64 wait, int button) {
 bool GameModeRig::Enter(i32 mode) {
     CGameWorld& w = theWorld;
     m_frame->m_mode = mode;
-    w.m_records.SetMode(w.m_options.Test(kOptKeyControl) ? 1 : 0, w.m_options.Test(kOptPractice) ? 1 : 0);
+    w.m_records.SetMode(w.m_options.Test(kOptKeyControl) ? 1 : 0,
+                        w.m_options.Test(kOptPractice) ? 1 : 0);
     w.m_requests.Assign(0);
     m_ended = false;
     const ModeHandlers* handlers = m_frame->Handlers(mode);
