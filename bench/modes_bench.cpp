@@ -38,10 +38,9 @@ void BM_JudgeAndUpdateWorld(benchmark::State& state) {
     auto rig = StartGame();
     CGameWorld& w = theWorld;
     for (auto _ : state) {
-        CCollisionJudge judge;
-        judge.SweepPlayerSideVsEnemies(&w.m_playerList, &w.m_enemyList);
-        judge.SweepPlayerShotsVsEnemies(&w.m_playerShotList, &w.m_enemyList);
-        judge.SweepPlayerSideVsEnemyShots(&w.m_playerList, &w.m_enemyShotList);
+        CCollisionJudge::SweepPlayerSideVsEnemies(&w.m_playerList, &w.m_enemyList);
+        CCollisionJudge::SweepPlayerShotsVsEnemies(&w.m_playerShotList, &w.m_enemyList);
+        CCollisionJudge::SweepPlayerSideVsEnemyShots(&w.m_playerList, &w.m_enemyShotList);
         UpdateWorld();
         w.m_frameCount += 1;
     }
