@@ -12,6 +12,7 @@
 #include "engine/base/math_tables.h"
 #include "engine/base/random.h"
 #include "tests/support/fresh_world.h"
+#include "tests/support/random_peek.h"
 #include "tests/support/spawn_log.h"
 
 namespace {
@@ -142,12 +143,8 @@ TEST_F(LivesTest, AMissBlastsTheShipInOrderAndRespawnsIt) {
     theSpawnHook = &hook;
 
     // The draws to come (the effects' own set-ups draw as well).
-    const u32 seed = theRandomSeed;
     const u64 draws = theRandomDraws;
-    std::vector<i32> values;
-    for (int i = 0; i < 200; ++i) values.push_back(NextRandom());
-    theRandomSeed = seed;
-    theRandomDraws = draws;
+    const std::vector<i32> values = PeekRandomDraws(200);
 
     Lives().OnMiss();
     theSpawnHook = nullptr;

@@ -12,6 +12,7 @@
 #include "engine/base/random.h"
 #include "engine/platform/sprite_list.h"
 #include "tests/support/fresh_world.h"
+#include "tests/support/random_peek.h"
 #include "world/effects/effect_family41.h"
 #include "world/objects/call_trace.h"
 
@@ -50,15 +51,7 @@ class EffectTest : public FreshWorldTest {
     }
 
     // The next n draws of the generator, leaving it and its counter as they were.
-    static std::vector<i32> PeekDraws(int n) {
-        const u32 seed = theRandomSeed;
-        const u64 draws = theRandomDraws;
-        std::vector<i32> values;
-        for (int i = 0; i < n; ++i) values.push_back(NextRandom());
-        theRandomSeed = seed;
-        theRandomDraws = draws;
-        return values;
-    }
+    static std::vector<i32> PeekDraws(int n) { return PeekRandomDraws(n); }
 
     // The living effects of a kind, in list order.
     static std::vector<const CGameObject*> EffectsOf(TypeId kind) {

@@ -1,11 +1,11 @@
 #include "tests/support/enemy_fixture.h"
 
 #include "enemies/collision_judge.h"
-
 #include "engine/app/app_flags.h"
 #include "engine/app/game_world.h"
 #include "engine/base/math_tables.h"
 #include "engine/base/random.h"
+#include "tests/support/random_peek.h"
 #include "world/objects/call_trace.h"
 #include "world/world_frame.h"
 
@@ -129,15 +129,7 @@ void EnemyTest::ClearShotAdds() { theShotAdds.clear(); }
 
 u64 EnemyTest::Draws() { return theRandomDraws; }
 
-std::vector<i32> EnemyTest::PeekDraws(int n) {
-    const u32 seed = theRandomSeed;
-    const u64 draws = theRandomDraws;
-    std::vector<i32> values;
-    for (int i = 0; i < n; ++i) values.push_back(NextRandom());
-    theRandomSeed = seed;
-    theRandomDraws = draws;
-    return values;
-}
+std::vector<i32> EnemyTest::PeekDraws(int n) { return PeekRandomDraws(n); }
 
 std::vector<std::string> EnemyTest::Sounds() const {
     std::vector<std::string> sounds;

@@ -7,6 +7,7 @@
 #include "engine/base/random.h"
 #include "player/player_list.h"
 #include "player/player_shot_list.h"
+#include "tests/support/random_peek.h"
 #include "world/world_frame.h"
 
 void PlayerTest::SetUpTestSuite() { ASSERT_TRUE(BuildMathTables()); }
@@ -141,15 +142,7 @@ std::vector<PlayerSpawn> PlayerTest::SpawnsAt(int step) const {
 
 u64 PlayerTest::Draws() const { return theRandomDraws - m_drawsAtStart; }
 
-std::vector<i32> PlayerTest::PeekDraws(int n) {
-    const u32 seed = theRandomSeed;
-    const u64 draws = theRandomDraws;
-    std::vector<i32> values;
-    for (int i = 0; i < n; ++i) values.push_back(NextRandom());
-    theRandomSeed = seed;
-    theRandomDraws = draws;
-    return values;
-}
+std::vector<i32> PlayerTest::PeekDraws(int n) { return PeekRandomDraws(n); }
 
 std::vector<CGameObject*> PlayerTest::LivingOf(const CObjectList& list, TypeId kind) {
     std::vector<CGameObject*> found;

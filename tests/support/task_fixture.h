@@ -14,6 +14,7 @@
 #include "flow/script/script_player.h"
 #include "flow/script/stage_devices.h"
 #include "tests/support/fresh_world.h"
+#include "tests/support/random_peek.h"
 #include "tests/support/spawn_log.h"
 #include "world/objects/call_trace.h"
 
@@ -78,15 +79,7 @@ class TaskTest : public FreshWorldTest {
     }
 
     // The next n draws of the generator, leaving it and its counter as they were.
-    static std::vector<i32> PeekDraws(int n) {
-        const u32 seed = theRandomSeed;
-        const u64 draws = theRandomDraws;
-        std::vector<i32> values;
-        for (int i = 0; i < n; ++i) values.push_back(NextRandom());
-        theRandomSeed = seed;
-        theRandomDraws = draws;
-        return values;
-    }
+    static std::vector<i32> PeekDraws(int n) { return PeekRandomDraws(n); }
 
     // The logged spawns of one kind (0: every kind), in order.
     std::vector<SpawnEntry> Spawns(TypeId kind = 0) const {
