@@ -23,17 +23,6 @@ inline i32 HandleWord(const CGameObject& o) { return static_cast<i32>(o.Handle()
 inline CPlayerUnit* UnitOf(i32 handle) { return ResolveAs<CPlayerUnit>(static_cast<u32>(handle)); }
 inline CPlayerShot* ShotOf(i32 handle) { return ResolveAs<CPlayerShot>(static_cast<u32>(handle)); }
 
-inline void SetSprite(CGameObject& o, i32 slot, i32 left, i32 top, i32 right, i32 bottom, i32 destX,
-                      i32 destY, bool visible) {
-    Sprite* s = o.m_sprite;
-    if (s == nullptr) return;
-    s->slot = slot;
-    MakeRect(&s->src, left, top, right, bottom);
-    s->destX = destX;
-    s->destY = destY;
-    s->visible = visible ? 1 : 0;
-}
-
 inline void SetDestination(CGameObject& o, i32 destX, i32 destY) {
     if (o.m_sprite == nullptr) return;
     o.m_sprite->destX = destX;

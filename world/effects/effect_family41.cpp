@@ -24,17 +24,6 @@ constexpr i32 kSlotCount = 14;
 
 i32 Character() { return static_cast<i32>(theWorld.m_options.GetField(kOptCharacter)); }
 
-void SetSprite(CGameObject& e, i32 slot, i32 left, i32 top, i32 right, i32 bottom, i32 destX,
-               i32 destY, bool visible = true) {
-    Sprite* s = e.m_sprite;
-    if (s == nullptr) return;
-    s->slot = slot;
-    MakeRect(&s->src, left, top, right, bottom);
-    s->destX = destX;
-    s->destY = destY;
-    s->visible = visible ? 1 : 0;
-}
-
 void SetDestination(CGameObject& e, i32 destX, i32 destY) {
     e.m_sprite->destX = destX;
     e.m_sprite->destY = destY;

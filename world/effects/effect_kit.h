@@ -21,17 +21,6 @@ namespace effect_kit {
 
 inline i32 Character() { return static_cast<i32>(theWorld.m_options.GetField(kOptCharacter)); }
 
-inline void SetSprite(CGameObject& e, i32 slot, i32 left, i32 top, i32 right, i32 bottom, i32 destX,
-                      i32 destY, bool visible = true) {
-    Sprite* s = e.m_sprite;
-    if (s == nullptr) return;
-    s->slot = slot;
-    MakeRect(&s->src, left, top, right, bottom);
-    s->destX = destX;
-    s->destY = destY;
-    s->visible = visible ? 1 : 0;
-}
-
 // The character's ship: the 48-pixel cell of its row in the given slot.
 inline void SetShipSprite(CGameObject& e, i32 slot, i32 destX, i32 destY) {
     const i32 top = 48 * Character();

@@ -83,3 +83,14 @@ bool CGameObject::HitTest(i32 x, i32 y, i32 size) const {
     d = WrapSub(d, size);
     return d <= 0;
 }
+
+void SetSprite(CGameObject& object, i32 slot, i32 left, i32 top, i32 right, i32 bottom, i32 destX,
+               i32 destY, bool visible) {
+    Sprite* s = object.m_sprite;
+    if (s == nullptr) return;
+    s->slot = slot;
+    MakeRect(&s->src, left, top, right, bottom);
+    s->destX = destX;
+    s->destY = destY;
+    s->visible = visible ? 1 : 0;
+}

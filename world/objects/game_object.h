@@ -16,7 +16,7 @@ class CGameObject;
 using UpdateRoutine = bool (*)(CGameObject* object);
 
 class CGameObject {
-public:
+  public:
     // The list the object belongs to is given by its category class.
     CGameObject(const SpawnRecord& record, u8 list);
     virtual ~CGameObject();
@@ -57,10 +57,15 @@ public:
     UpdateRoutine m_update = &EndAtOnce;
     CGameObject* m_next = nullptr;
 
-private:
+  private:
     u32 m_handle = 0;
     u8 m_list = 0;
 };
+
+// Points the object's sprite at the cell (left, top, right, bottom) of a
+// picture slot, drawn at (destX, destY); nothing for an object without one.
+void SetSprite(CGameObject& object, i32 slot, i32 left, i32 top, i32 right, i32 bottom, i32 destX,
+               i32 destY, bool visible = true);
 
 // Adapts a routine written for a category class (CEnemy, CEffect...) to m_update:
 //   e.m_update = &AsRoutine<CEnemy, &UpdateWagon>;
