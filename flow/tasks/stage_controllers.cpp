@@ -352,7 +352,7 @@ bool UpdateStage2Waves(CGameObject* self) {
         case 4:
         case 5:
             if (t >= 0 && t <= 119 && t % 2 != 0) {
-                Spawn(Rand(960), -24, kEffectRain);
+                Spawn(Rand(960), -24, kEffectDriftingPiece);
             } else if (t == 120) {
                 w[kWagonsFire] = 0;
             } else if (t >= 121 && t <= 239 && t % 16 == 0) {
@@ -494,10 +494,10 @@ bool UpdateShadows(CGameObject* self) {
     if (w[0] > 160) w[0] -= 8;
     const i32 distance = w[0];
     ForVisibleSprites(theWorld.m_playerList, [distance](const Sprite& s) {
-        if (s.slot == 0) Spawn(WrapAdd(s.destX, 23), WrapAdd(s.destY, distance), kEffectShadow);
+        if (s.slot == 0) Spawn(WrapAdd(s.destX, 23), WrapAdd(s.destY, distance), kEffectHeldPiece);
     });
     ForVisibleSprites(theWorld.m_enemyList, [](const Sprite& s) {
-        Spawn(WrapAdd(s.destX, 23), WrapAdd(s.destY, 42), kEffectShadow);
+        Spawn(WrapAdd(s.destX, 23), WrapAdd(s.destY, 42), kEffectHeldPiece);
     });
     return ProgressSet(kProgUntouchable);
 }
@@ -525,7 +525,7 @@ bool UpdateSparkSpawner(CGameObject* self) {
         const i32 a = Rand(16);
         const i32 b = Rand(24);
         const i32 c = Rand(24);
-        Spawn(WrapSub(theWorld.m_playerX, c), WrapSub(theWorld.m_playerY, b), kEffectSpark,
+        Spawn(WrapSub(theWorld.m_playerX, c), WrapSub(theWorld.m_playerY, b), kEffectFlagRiser,
               static_cast<u32>(a + 8));
     }
     return ProgressSet(kProgFlagRise);
@@ -589,7 +589,7 @@ bool UpdateShipTrail(CGameObject* self) {
     w[0] = WrapAdd(t, 1);
     if ((t & 1) != 0) {
         ForVisibleSprites(theWorld.m_playerList, [](const Sprite& s) {
-            if (s.slot == 0) Spawn(theWorld.m_playerX, theWorld.m_playerY, kEffectShipTrail);
+            if (s.slot == 0) Spawn(theWorld.m_playerX, theWorld.m_playerY, kEffectShipBlink);
         });
     }
     return true;
@@ -616,7 +616,7 @@ bool UpdateStarFieldSeeder(CGameObject* self) {
     static constexpr Layer kLayers[4] = {{0, 319}, {0, 95}, {64, 159}, {50, 309}};
     for (i32 layer = 0; layer < 4; ++layer)
         for (i32 i = kLayers[layer].first; i <= kLayers[layer].last; ++i)
-            Spawn(layer, i, kEffectStar);
+            Spawn(layer, i, kEffectTimedAccelerator);
     return true;
 }
 

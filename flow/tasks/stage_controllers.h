@@ -9,6 +9,10 @@
 // task"); a controller that has been freed resolves to none. Angles are in
 // tenths of a degree.
 #include "engine/base/types.h"
+#include "world/effects/effect_family44.h"
+#include "world/effects/effect_family46.h"
+#include "world/effects/effect_family47.h"
+#include "world/effects/effect_family4a.h"
 #include "world/objects/spawn_record.h"
 #include "world/objects/type_id.h"
 
@@ -43,11 +47,6 @@ inline constexpr TypeId kEnemyFormationChild = 0x2700000a;  // param: parent han
 inline constexpr TypeId kEnemyRingChild = 0x2900000f;       // x: index; param: parent
 inline constexpr TypeId kEnemyGridChild = 0x29000010;       // x: column; y: row; param: parent
 inline constexpr TypeId kItemTimeBonus = 0x32000005;
-inline constexpr TypeId kEffectRain = 0x44000002;
-inline constexpr TypeId kEffectShadow = 0x46000002;
-inline constexpr TypeId kEffectSpark = 0x47000001;  // param: size
-inline constexpr TypeId kEffectStar = 0x4a000002;   // x: layer; y: index
-inline constexpr TypeId kEffectShipTrail = 0x4a000003;
 inline constexpr TypeId kOverlayWarning = 0x5100000a;      // param: -1 silent
 inline constexpr TypeId kOverlayBannerPiece = 0x54000001;  // param: controller handle
 inline constexpr TypeId kOverlayRevealLine = 0x56000001;   // y: banner line

@@ -514,16 +514,16 @@ TEST_F(ControllerTest, ShadowsFallUnderTheShipAndTheEnemies) {
     const CSystemTask* task = AddTask(kTaskShadows);
     m_seen.clear();
     Step();
-    EXPECT_EQ(m_seen,
-              (std::vector<Seen>{At(1, kEffectShadow, 123, 672), At(1, kEffectShadow, 73, 102)}));
+    EXPECT_EQ(m_seen, (std::vector<Seen>{At(1, kEffectHeldPiece, 123, 672),
+                                         At(1, kEffectHeldPiece, 73, 102)}));
     for (int i = 0; i < 50; ++i) Step();
     EXPECT_EQ(task->m_work[0], 160);  // down by 8 a frame to 160
     m_seen.clear();
     w.m_progress.Clear(kProgUntouchable);
     Step();
     EXPECT_EQ(task->m_alive, 0);
-    EXPECT_EQ(m_seen,
-              (std::vector<Seen>{At(52, kEffectShadow, 123, 360), At(52, kEffectShadow, 73, 102)}));
+    EXPECT_EQ(m_seen, (std::vector<Seen>{At(52, kEffectHeldPiece, 123, 360),
+                                         At(52, kEffectHeldPiece, 73, 102)}));
 }
 
 TEST_F(ControllerTest, SparksComeTwiceIn64FramesAroundTheShip) {
@@ -538,7 +538,7 @@ TEST_F(ControllerTest, SparksComeTwiceIn64FramesAroundTheShip) {
         const u64 draws = theRandomDraws;
         Step();
         if (n % 64 == 47 || n % 64 == 63) {
-            expected.push_back(At(n, kEffectSpark, 300 - d[2] % 24, 250 - d[1] % 24,
+            expected.push_back(At(n, kEffectFlagRiser, 300 - d[2] % 24, 250 - d[1] % 24,
                                   static_cast<u32>(d[0] % 16 + 8)));
             EXPECT_EQ(theRandomDraws, draws + 3);
         } else {
@@ -557,9 +557,9 @@ TEST_F(ControllerTest, ShipTrailFollowsTheShipEveryOtherFrame) {
     const CSystemTask* task = AddTask(kTaskShipTrail);
     m_seen.clear();
     for (int i = 0; i < 6; ++i) Step();
-    EXPECT_EQ(m_seen, (std::vector<Seen>{At(2, kEffectShipTrail, 320, 240),
-                                         At(4, kEffectShipTrail, 320, 240),
-                                         At(6, kEffectShipTrail, 320, 240)}));
+    EXPECT_EQ(m_seen, (std::vector<Seen>{At(2, kEffectShipBlink, 320, 240),
+                                         At(4, kEffectShipBlink, 320, 240),
+                                         At(6, kEffectShipBlink, 320, 240)}));
     EXPECT_NE(task->m_alive, 0);
 }
 
@@ -718,7 +718,7 @@ TEST_F(ControllerTest, StarFieldSeederAddsItsLayersOnceAndEnds) {
     const std::pair<i32, i32> layers[4] = {{0, 319}, {0, 95}, {64, 159}, {50, 309}};
     for (i32 layer = 0; layer < 4; ++layer)
         for (i32 y = layers[layer].first; y <= layers[layer].second; ++y)
-            expected.push_back(At(1, kEffectStar, layer, y));
+            expected.push_back(At(1, kEffectTimedAccelerator, layer, y));
     EXPECT_EQ(expected.size(), 772u);
     EXPECT_EQ(m_seen, expected);
     Step();
