@@ -118,8 +118,7 @@ bool UpdateSelectDemo(CGameObject* self) {
         SetShipColumns(*self, (t & 2) != 0);
     }
     if (t >= 384 && t <= 543 && (t & 15) == 0) {
-        world.m_enemyList.Add(
-            MakeSpawnRecord(664, (t & 16) != 0 ? 200 : 40, kSelectDemoTarget, 0u));
+        world.m_enemyList.Add(MakeSpawnRecord(664, (t & 16) != 0 ? 200 : 40, kEnemyDemoTarget, 0u));
     }
     d.m_demoFrame = t >= kDemoLastFrame ? 0 : t + 1;
     return true;

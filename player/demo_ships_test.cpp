@@ -59,7 +59,7 @@ TEST_F(DemoTest, OneLoopOfEachCharacter) {
         EXPECT_EQ(sound1, c.sound1) << "character " << c.character;
         EXPECT_EQ(Draws(), c.draws) << "character " << c.character;
         // Ten targets, every 16 frames from t 384, high and low in turn.
-        const std::vector<PlayerSpawn> targets = SpawnsOf(kSelectDemoTarget);
+        const std::vector<PlayerSpawn> targets = SpawnsOf(kEnemyDemoTarget);
         ASSERT_EQ(targets.size(), 10u);
         for (size_t i = 0; i < targets.size(); ++i) {
             EXPECT_EQ(targets[i].step, 386 + 16 * static_cast<int>(i));

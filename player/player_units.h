@@ -7,6 +7,7 @@
 // the other's handle (object_handles.h); a handle that no longer resolves, or a plain number where
 // a handle belongs, is a dead object: the unit that follows it ends. The counters that grow every
 // frame stop at kCounterCeiling instead of wrapping into a negative value.
+#include "enemies/stage1/enemy_family23.h"
 #include "engine/app/app_flags.h"
 #include "engine/base/types.h"
 #include "world/objects/game_object.h"
@@ -29,8 +30,8 @@ inline constexpr TypeId kPracticeShip = 0x0b000001;   // param: tries left
 // The top byte shared by the three guns.
 inline constexpr u32 kGunFamily = 0x01;
 
-// The target that the select screen's demonstration adds.
-inline constexpr TypeId kSelectDemoTarget = 0x2300001a;
+// The target that the select screen's demonstration adds is the first
+// stage's kEnemyDemoTarget.
 
 // What the ship's m_captureState holds.
 enum ShipCaptureState : i32 {

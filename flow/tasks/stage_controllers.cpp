@@ -466,8 +466,8 @@ bool UpdateStage4Timeline(CGameObject* self) {
         }
         theWorld.m_script.m_holds.Clear(kHoldStage4Timeline);
         if (w[0] < budget) {
-            for (i32 y = 60; y <= 420; y += 60) Spawn(664, y, kItemTimeBonus);
-            Spawn(664, 420, kItemTimeBonus);
+            for (i32 y = 60; y <= 420; y += 60) Spawn(664, y, kItemShouMedal);
+            Spawn(664, 420, kItemShouMedal);
         }
         return false;
     }
