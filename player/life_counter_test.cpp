@@ -12,6 +12,7 @@
 #include "engine/base/math_tables.h"
 #include "engine/base/random.h"
 #include "tests/support/fresh_world.h"
+#include "tests/support/scratch_folder.h"
 #include "tests/support/random_peek.h"
 #include "tests/support/spawn_log.h"
 
@@ -206,6 +207,7 @@ TEST_F(LivesTest, AOneUpAddsALifeUpToTenThenAKunMedal) {
 }
 
 TEST_F(LivesTest, AContinueGivesSixLivesAndCountsInTheSection) {
+    const ScratchFolder folder(ScratchFolder::kOnlySearchFolder);  // the banner's "result.txt"
     Lives().Reset(6, 3);
     for (int k = 0; k < 6; ++k) Lives().OnMiss();
     EXPECT_EQ(ShownDigit(), -1);
@@ -218,11 +220,13 @@ TEST_F(LivesTest, AContinueGivesSixLivesAndCountsInTheSection) {
     Lives().Continue();
     EXPECT_EQ(Lives().GetLives(), 6);
 
+    // The game-over banner of the sixth miss wrote the section of the first
+    // six: this one counts the miss after the continue.
     std::string text = "before\r\n";
     Lives().WriteResultLines(false, 1, text);
     EXPECT_EQ(text,
               "before\r\n"
-              "MissCount                   7\r\n"
+              "MissCount                   1\r\n"
               "Continue                    2\r\n");
     text.clear();
     Lives().WriteResultLines(false, 2, text);

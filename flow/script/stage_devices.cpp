@@ -13,6 +13,7 @@ bool StageDevices::PlaySong(u8 loop, u32 song) { return theWorld.m_music.PlaySon
 bool StageDevices::SetMasterVolume(u8 volume) { return theWorld.m_music.SetMasterVolume(volume); }
 u32 StageDevices::Position() { return theWorld.m_music.Position(); }
 void StageDevices::PlayToEnd() { theWorld.m_music.PlayToEnd(); }
+bool StageDevices::SetTempo(u32 bpm) { return theWorld.m_music.SetTempo(bpm); }
 void StageDevices::SetFadeLevel(i32 level, i32 contrast) {
     theWorld.m_screen.SetFadeLevel(level, contrast);
 }

@@ -12,6 +12,8 @@ class StageDevices {
     // The song's logic position (ticks of 768 to the quarter).
     virtual u32 Position();
     virtual void PlayToEnd();
+    // The name entry's wind-down.
+    virtual bool SetTempo(u32 bpm);
     virtual void SetFadeLevel(i32 level, i32 contrast);
 };
 

@@ -10,6 +10,8 @@
 // tenths of a degree.
 #include "enemies/shot_family32.h"
 #include "engine/base/types.h"
+#include "flow/overlays/overlay_family51.h"
+#include "flow/overlays/overlay_tasks.h"
 #include "world/effects/effect_family44.h"
 #include "world/effects/effect_family46.h"
 #include "world/effects/effect_family47.h"
@@ -47,9 +49,8 @@ inline constexpr TypeId kEnemyColumn = 0x2600000a;
 inline constexpr TypeId kEnemyFormationChild = 0x2700000a;  // param: parent handle
 inline constexpr TypeId kEnemyRingChild = 0x2900000f;       // x: index; param: parent
 inline constexpr TypeId kEnemyGridChild = 0x29000010;       // x: column; y: row; param: parent
-inline constexpr TypeId kOverlayWarning = 0x5100000a;       // param: -1 silent
-inline constexpr TypeId kOverlayBannerPiece = 0x54000001;   // param: controller handle
-inline constexpr TypeId kOverlayRevealLine = 0x56000001;    // y: banner line
+// The overlays kOverlayWarning (overlay_family51.h), kOverlayBannerPiece and
+// kOverlayRevealLine (overlay_tasks.h).
 
 // The record a stage-2 wagon is given by pointer: the wagon before it in its
 // train (0 for the first) and the controller whose words it shares.

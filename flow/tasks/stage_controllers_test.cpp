@@ -359,12 +359,15 @@ class Stage4Test : public ControllerTest {
     }
     // The spawns other than the random ones of the wave generators and the
     // column spawners (kinds 0x26000001, 0x26000007, 0x2600000a), which only
-    // have their frames checked.
+    // have their frames checked, and the second and third warning markers
+    // that each marker adds itself.
     std::vector<Seen> Timed() const {
         std::vector<Seen> found;
-        for (const Seen& s : m_seen)
-            if (s.kind != 0x26000001 && s.kind != 0x26000007 && s.kind != 0x2600000a)
-                found.push_back(s);
+        for (const Seen& s : m_seen) {
+            if (s.kind == 0x26000001 || s.kind == 0x26000007 || s.kind == 0x2600000a) continue;
+            if (s.kind == kOverlayWarning && (s.param == 1 || s.param == 2)) continue;
+            found.push_back(s);
+        }
         return found;
     }
     std::vector<int> FramesOf(TypeId kind) const {

@@ -32,6 +32,10 @@ class RecordingStageDevices : public StageDevices {
     }
     u32 Position() override { return position; }
     void PlayToEnd() override { ++playToEnd; }
+    bool SetTempo(u32 bpm) override {
+        tempos.push_back(bpm);
+        return true;
+    }
     void SetFadeLevel(i32 level, i32 contrast) override {
         fadeLevels.push_back(level);
         contrasts.push_back(contrast);
@@ -41,6 +45,7 @@ class RecordingStageDevices : public StageDevices {
     int playToEnd = 0;
     std::vector<u32> songs;
     std::vector<int> volumes;
+    std::vector<u32> tempos;
     std::vector<i32> fadeLevels;
     std::vector<i32> contrasts;
 };
