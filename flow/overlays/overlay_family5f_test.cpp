@@ -111,9 +111,39 @@ const StartRow kStartRows[] = {
     {"help line", 0x5f000008, 0, 0, 9, 0, 2, {0, 0, 0, 0}, 128, 400, 1},
     {"options caption", 0x5f000008, 0, 0, 0xFFFFFFFFu, 0, 2, {0, 624, 383, 695}, 12, 12, 1},
     {"label row 2 column 1", 0x5f000009, 0, 0, 11, 0, 1, {128, 64, 255, 95}, 136, 160, 1},
-    {"label 17 without the sound test", 0x5f000009, 0, 0, 17, kNoSoundTest, 1, {0, 256, 127, 287}, 136, 352, 1},
-    {"label 17 with the sound test", 0x5f000009, 0, 0, 17, kOptSoundTest, 1, {128, 256, 255, 287}, 136, 352, 1},
-    {"label 15 without the sound test", 0x5f000009, 0, 0, 15, kNoSoundTest, 1, {128, 192, 255, 223}, 136, 288, 1},
+    {"label 17 without the sound test",
+     0x5f000009,
+     0,
+     0,
+     17,
+     kNoSoundTest,
+     1,
+     {0, 256, 127, 287},
+     136,
+     352,
+     1},
+    {"label 17 with the sound test",
+     0x5f000009,
+     0,
+     0,
+     17,
+     kOptSoundTest,
+     1,
+     {128, 256, 255, 287},
+     136,
+     352,
+     1},
+    {"label 15 without the sound test",
+     0x5f000009,
+     0,
+     0,
+     15,
+     kNoSoundTest,
+     1,
+     {128, 192, 255, 223},
+     136,
+     288,
+     1},
     {"lamp", 0x5f00000a, 200, 64, kOptMusic, 0, 1, {256, 0, 319, 0}, 408, 200, 0},
     {"ones digit", 0x5f00000b, 0, 150, 0, 0, 1, {0, 0, 0, 0}, 440, 150, 0},
     {"tens digit", 0x5f00000c, 0, 150, 0, 0, 1, {0, 0, 0, 0}, 408, 150, 0},
@@ -121,30 +151,96 @@ const StartRow kStartRows[] = {
     {"slide show", 0x5f000011, 0, 0, 0, 0, 13, {0, 0, 1, 1}, 0, 0, 1},
     {"scrolling line", 0x5f000012, 0, 64, 0, 0, 13, {0, 64, 543, 95}, 48, 480, 1},
     // left -16 (high, signed), top 0x9000 (low, unsigned); width 200, height 0x064 under 0xF000.
-    {"centred picture", 0x5f000013, static_cast<i32>(0xFFF09000u), static_cast<i32>(0x00C8F064u), 9, 0, 13,
-     {-16, 36864, 184, 36964}, 220, 190, 1},
-    {"centred picture of negative width", 0x5f000013, 0, static_cast<i32>(0xFFD80010u), 0, 0, 13,
-     {0, 0, -40, 16}, 340, 232, 1},
+    {"centred picture",
+     0x5f000013,
+     static_cast<i32>(0xFFF09000u),
+     static_cast<i32>(0x00C8F064u),
+     9,
+     0,
+     13,
+     {-16, 36864, 184, 36964},
+     220,
+     190,
+     1},
+    {"centred picture of negative width",
+     0x5f000013,
+     0,
+     static_cast<i32>(0xFFD80010u),
+     0,
+     0,
+     13,
+     {0, 0, -40, 16},
+     340,
+     232,
+     1},
     {"practice select", 0x5f000014, 0, 0, 0, 0, 13, {0, 0, 0, 0}, 224, 208, 1},
     {"stage number", 0x5f000015, 0, 0, 0, 0, 13, {0, 0, 0, 0}, 288, 208, 1},
     {"stage caption", 0x5f000016, 0, 0, 0, 0, 13, {0, 256, 143, 303}, 24, 24, 1},
     {"sub-option", 0x5f000017, 0, 0, 0, 0, 13, {0, 0, 0, 0}, 192, 24, 1},
     // destination x -30 (high, signed), y 0xC000 (low, unsigned); source left 100, top 0x8010;
     // width 48, flash flag, height 32.
-    {"flash piece", 0x5f000018, static_cast<i32>(0xFFE2C000u), static_cast<i32>(0x00648010u), 0x00301020u, 0, 0,
-     {100, 32784, 148, 32816}, -30, 49152, 1},
+    {"flash piece",
+     0x5f000018,
+     static_cast<i32>(0xFFE2C000u),
+     static_cast<i32>(0x00648010u),
+     0x00301020u,
+     0,
+     0,
+     {100, 32784, 148, 32816},
+     -30,
+     49152,
+     1},
     {"twinkle burst", 0x5f000019, 0, 0, 0, 0, 13, {0, 0, 0, 0}, 0, 0, 0},
     // destination (-8, 300); cells 13, 14, 15 of the font.
-    {"text cell", 0x5f00001a, static_cast<i32>(0x012CFFF8u), 0x0003000D, 1, 0, 13, {24, 120, 95, 143}, -8, 300, 1},
-    {"text cell of cell -3", 0x5f00001a, 0, static_cast<i32>(0x0001FFFDu), 0, 0, 13, {-24, 120, -1, 143}, 0, 0, 1},
+    {"text cell",
+     0x5f00001a,
+     static_cast<i32>(0x012CFFF8u),
+     0x0003000D,
+     1,
+     0,
+     13,
+     {24, 120, 95, 143},
+     -8,
+     300,
+     1},
+    {"text cell of cell -3",
+     0x5f00001a,
+     0,
+     static_cast<i32>(0x0001FFFDu),
+     0,
+     0,
+     13,
+     {-24, 120, -1, 143},
+     0,
+     0,
+     1},
     {"player caption", 0x5f00001b, 0, 0, 0, 0, 3, {0, 240, 191, 287}, 448, 0, 1},
     {"player label 2", 0x5f00001c, 0, 0, 2, 0, 3, {0, 192, 239, 239}, 360, 408, 1},
     {"player picture 2", 0x5f00001d, 0, 0, 2, 0, 3, {0, 96, 143, 143}, 0, 0, 1},
     // destination (-40, 100); bytes left -2, top 3, width 4, height 2.
-    {"scene piece", 0x5f00001e, static_cast<i32>(0x0064FFD8u), 0x020403FE, 0, 0, 0, {-32, 48, 31, 79}, -40, 100,
+    {"scene piece",
+     0x5f00001e,
+     static_cast<i32>(0x0064FFD8u),
+     0x020403FE,
+     0,
+     0,
+     0,
+     {-32, 48, 31, 79},
+     -40,
+     100,
      1},
     // top 31: slot 1, 480 pixels up.
-    {"scene piece of the second picture", 0x5f00001e, 0, 0x01021F01, 0, 0, 1, {16, 16, 47, 31}, 0, 0, 1},
+    {"scene piece of the second picture",
+     0x5f00001e,
+     0,
+     0x01021F01,
+     0,
+     0,
+     1,
+     {16, 16, 47, 31},
+     0,
+     0,
+     1},
     {"record quarter", 0x5f00001f, 0, 0, 2, 0, 13, {0, 0, 0, 0}, 0, 0, 0},
 };
 
@@ -186,8 +282,8 @@ TEST_F(FrontOverlayTest, StartWordsOfThePackedKinds) {
 }
 
 TEST_F(FrontOverlayTest, IdentifiersWithoutASetUpEndOnTheirFirstUpdate) {
-    for (const TypeId kind : {0x5f000000u, 0x5f000001u, 0x5f000004u, 0x5f000007u, 0x5f00000eu, 0x5f00000fu,
-                              0x5f000010u, 0x5f000020u, 0x5fffffffu}) {
+    for (const TypeId kind : {0x5f000000u, 0x5f000001u, 0x5f000004u, 0x5f000007u, 0x5f00000eu,
+                              0x5f00000fu, 0x5f000010u, 0x5f000020u, 0x5fffffffu}) {
         SCOPED_TRACE(kind);
         const COverlayTask* t = Add(kind);
         EXPECT_EQ(UpdatesUntilEnd(t), 1);
@@ -291,7 +387,8 @@ TEST_F(TitleMenuTest, WithoutInputItFadesInShowsTheRecordAndStartsTheDemonstrati
         EXPECT_EQ(items[static_cast<std::size_t>(k)].param, menu->Handle());
     }
     ASSERT_EQ(Spawns(kTaskBrightnessFade).size(), 1u);
-    EXPECT_EQ(Spawns(kTaskBrightnessFade)[0], (SpawnEntry{kListTask, -255, 0, kTaskBrightnessFade, 8, 0}));
+    EXPECT_EQ(Spawns(kTaskBrightnessFade)[0],
+              (SpawnEntry{kListTask, -255, 0, kTaskBrightnessFade, 8, 0}));
     EXPECT_EQ(ShownTag(), 77);
     EXPECT_EQ(theWorld.m_screen.SlotPictureId(13), 10u);
     EXPECT_EQ(theWorld.m_requests.m_bits, 0u);
@@ -312,7 +409,8 @@ TEST_F(TitleMenuTest, WithoutInputItFadesInShowsTheRecordAndStartsTheDemonstrati
     EXPECT_EQ(frame, 670);
     EXPECT_EQ(theWorld.m_requests.m_bits, kReqDemo);
     ASSERT_EQ(Spawns(kTaskBrightnessFade).size(), 2u);
-    EXPECT_EQ(Spawns(kTaskBrightnessFade)[1], (SpawnEntry{kListTask, 0, -255, kTaskBrightnessFade, 0xFFFFFFF8u, 0}));
+    EXPECT_EQ(Spawns(kTaskBrightnessFade)[1],
+              (SpawnEntry{kListTask, 0, -255, kTaskBrightnessFade, 0xFFFFFFF8u, 0}));
     EXPECT_EQ(theWorld.m_input.m_locked, 1);
     EXPECT_EQ(JingleSteps(), 0);
 }
@@ -332,8 +430,10 @@ struct PageTwoRow {
 };
 
 TEST_F(TitleMenuTest, ButtonOneOnTheStartItemOpensPageTwoOnTheLastChoice) {
-    const PageTwoRow rows[] = {
-        {0, 4, 64}, {kOptKeyControl, 5, 192}, {kOptPractice, 6, 320}, {kOptPractice | kOptKeyControl, 7, 448}};
+    const PageTwoRow rows[] = {{0, 4, 64},
+                               {kOptKeyControl, 5, 192},
+                               {kOptPractice, 6, 320},
+                               {kOptPractice | kOptKeyControl, 7, 448}};
     for (const PageTwoRow& row : rows) {
         SCOPED_TRACE(row.item);
         TearDown();
@@ -397,12 +497,16 @@ struct ChoiceRow {
 
 TEST_F(TitleMenuTest, EveryItemAssignsItsRequestKeepingFailuresAndClose) {
     const ChoiceRow choices[] = {
-        {1, kReqRecords, kOptKeyControl},   {2, kReqOptions, kOptKeyControl},
-        {3, kReqQuit, kOptKeyControl},      {4, kReqPlayerSelect, 0},
-        {5, kReqPlayerSelect, kOptKeyControl}, {6, kReqPlayerSelect, kOptPractice},
+        {1, kReqRecords, kOptKeyControl},
+        {2, kReqOptions, kOptKeyControl},
+        {3, kReqQuit, kOptKeyControl},
+        {4, kReqPlayerSelect, 0},
+        {5, kReqPlayerSelect, kOptKeyControl},
+        {6, kReqPlayerSelect, kOptPractice},
         {7, kReqPlayerSelect, kOptPractice | kOptKeyControl},
     };
-    const u32 earlier[] = {0, kReqClose, kReqPictureFailed | kReqBack, kReqBack, kReqSoundFailed | kReqDone};
+    const u32 earlier[] = {0, kReqClose, kReqPictureFailed | kReqBack, kReqBack,
+                           kReqSoundFailed | kReqDone};
     const u32 kept[] = {0, kReqClose, kReqPictureFailed, 0, kReqSoundFailed};
     for (const ChoiceRow& c : choices) {
         for (std::size_t e = 0; e < std::size(earlier); ++e) {
@@ -442,8 +546,10 @@ TEST_F(TitleMenuTest, ItemsShowTheirPageAndTheCurrentOneBlinksUntilTheMenuEnds) 
     for (int n = 1; n <= 130; ++n) {
         SCOPED_TRACE(n);
         EXPECT_EQ(items[0]->m_sprite->visible, ((n - 1) & 32) != 0 ? 1 : 0);
-        for (int k = 1; k < 4; ++k) EXPECT_EQ(items[static_cast<std::size_t>(k)]->m_sprite->visible, 1);
-        for (int k = 4; k < 8; ++k) EXPECT_EQ(items[static_cast<std::size_t>(k)]->m_sprite->visible, 0);
+        for (int k = 1; k < 4; ++k)
+            EXPECT_EQ(items[static_cast<std::size_t>(k)]->m_sprite->visible, 1);
+        for (int k = 4; k < 8; ++k)
+            EXPECT_EQ(items[static_cast<std::size_t>(k)]->m_sprite->visible, 0);
         Frame();
     }
     theWorld.m_pad.pressed1 = 1;  // page 2 on item 4
@@ -476,7 +582,8 @@ TEST_F(FrontOverlayTest, AnItemWithoutItsMenuEnds) {
 
 TEST_F(FrontOverlayTest, HelpLinesByCursorRowAndPage) {
     // The help picture's line of each options row, bit 7 a two-line help.
-    const i32 kLines[18] = {0, 129, 3, 132, 134, 136, 138, 12, 13, 14, 15, 16, 145, 147, 149, 151, 25, 12};
+    const i32 kLines[18] = {0,  129, 3,  132, 134, 136, 138, 12, 13,
+                            14, 15,  16, 145, 147, 149, 151, 25, 12};
     for (const u32 soundTest : {0u, kOptSoundTest}) {
         theWorld.m_options.Assign(soundTest);
         for (i32 r = 0; r < 18; ++r) {
@@ -643,14 +750,16 @@ TEST_F(PracticeSelectTest, StartsBlackShowsTheStagesRecordAndFadesIn) {
     EXPECT_EQ(Spawns(kOverlayPracticeStageCaption).size(), 1u);
     EXPECT_EQ(Spawns(kOverlayPracticeSubOption).size(), 1u);
     ASSERT_EQ(Spawns(kTaskBrightnessFade).size(), 1u);
-    EXPECT_EQ(Spawns(kTaskBrightnessFade)[0], (SpawnEntry{kListTask, -255, -255, kTaskBrightnessFade, 0, 0}));
+    EXPECT_EQ(Spawns(kTaskBrightnessFade)[0],
+              (SpawnEntry{kListTask, -255, -255, kTaskBrightnessFade, 0, 0}));
     Frame();
     EXPECT_EQ(ShownTag(), -1);
     Frame();
     EXPECT_EQ(ShownTag(), 100);
     EXPECT_EQ(theWorld.m_screen.SlotPictureId(13), 181u);
     ASSERT_EQ(Spawns(kTaskBrightnessFade).size(), 2u);
-    EXPECT_EQ(Spawns(kTaskBrightnessFade)[1], (SpawnEntry{kListTask, -255, 0, kTaskBrightnessFade, 16, 0}));
+    EXPECT_EQ(Spawns(kTaskBrightnessFade)[1],
+              (SpawnEntry{kListTask, -255, 0, kTaskBrightnessFade, 16, 0}));
     EXPECT_EQ(menu->m_sprite->src, (RECT{0, 64, 191, 127}));
     EXPECT_EQ(menu->m_work[0], 1);
     theWorld.m_input.SetCursor(10, 10);
@@ -668,12 +777,13 @@ TEST_F(PracticeSelectTest, StageCountAndSubOptionCountFollowTheProgress) {
         i32 subsBelow8, subsAt8;
     };
     const Row rows[] = {
-        {1, 0, false, 0, 4, -1}, {1, 0, true, 0, 5, -1},  {8, 0, false, 7, 4, -1}, {8, 1, false, 8, 4, 1},
-        {8, 2, true, 8, 5, 2},   {8, 3, false, 8, 4, 3}, {8, 4, false, 8, 4, 4}, {8, 6, false, 8, 4, 4},
+        {1, 0, false, 0, 4, -1}, {1, 0, true, 0, 5, -1}, {8, 0, false, 7, 4, -1},
+        {8, 1, false, 8, 4, 1},  {8, 2, true, 8, 5, 2},  {8, 3, false, 8, 4, 3},
+        {8, 4, false, 8, 4, 4},  {8, 6, false, 8, 4, 4},
     };
     for (const Row& r : rows) {
-        SCOPED_TRACE(testing::Message() << "reached " << r.reached << " grade " << r.grade << " extra "
-                                        << r.extraSet);
+        SCOPED_TRACE(testing::Message()
+                     << "reached " << r.reached << " grade " << r.grade << " extra " << r.extraSet);
         TearDown();
         SetUp();
         SetProgress(r.reached, r.grade, r.extraSet);
@@ -738,14 +848,16 @@ TEST_F(PracticeSelectTest, AStageStepFadesThroughBlackWhileTheCompanionsChange) 
     EXPECT_EQ(Index(), 1);
     Frame();  // black at once
     ASSERT_EQ(Spawns(kTaskBrightnessFade).size(), fades + 1);
-    EXPECT_EQ(Spawns(kTaskBrightnessFade).back(), (SpawnEntry{kListTask, -255, -255, kTaskBrightnessFade, 0, 0}));
+    EXPECT_EQ(Spawns(kTaskBrightnessFade).back(),
+              (SpawnEntry{kListTask, -255, -255, kTaskBrightnessFade, 0, 0}));
     EXPECT_EQ(number->m_sprite->src.left, 0);
     Frame();
     EXPECT_EQ(number->m_sprite->src, (RECT{64, 0, 127, 63}));
     EXPECT_EQ(Spawns(kTaskBrightnessFade).size(), fades + 1);  // still black
     Frame();
     EXPECT_EQ(ShownTag(), 101);
-    EXPECT_EQ(Spawns(kTaskBrightnessFade).back(), (SpawnEntry{kListTask, -255, 0, kTaskBrightnessFade, 16, 0}));
+    EXPECT_EQ(Spawns(kTaskBrightnessFade).back(),
+              (SpawnEntry{kListTask, -255, 0, kTaskBrightnessFade, 16, 0}));
 
     // Onto stage 8 (index 7): the number goes, the caption stays.
     FramesUntilState(menu, 2);
@@ -831,6 +943,34 @@ TEST_F(FrontOverlayTest, TextCellsBlinkByModeAndCursorRow) {
     EXPECT_EQ(UpdatesUntilEnd(blink, 500), 0);
 }
 
+TEST_F(FrontOverlayTest, TextCellsDrawARunOfOneFontRowAndTheOneFrameCellOnce) {
+    OpenScreen();
+    CScreen& screen = theWorld.m_screen;
+    ASSERT_TRUE(screen.CreateSlot(13, 192, 192));
+    // Every font cell filled with its own index + 1.
+    for (i32 y = 0; y < 192; ++y)
+        for (i32 x = 0; x < 192; ++x)
+            screen.Slot(13)->Row(y)[x] = static_cast<u8>(1 + 8 * (x / 24) + y / 24);
+    // Cells 13, 21, 29 (a run of three from 13) at (100, 50), the one-frame cell 3 at (400, 300).
+    Add(kOverlayTextCell, PackHalves(100, 50), PackHalves(13, 3), 0);
+    Add(kOverlayTextCell, PackHalves(400, 300), PackHalves(3, 1), kTextCellOneFrame);
+    auto drawn = [&](i32 x, i32 y) {
+        screen.Clear(kColorBlack);
+        theWorld.m_overlayList.Draw();
+        return screen.BackBuffer()->Row(y)[x];
+    };
+    EXPECT_EQ(drawn(105, 55), 14);
+    EXPECT_EQ(drawn(129, 72), 22);
+    EXPECT_EQ(drawn(170, 50), 30);
+    // Right and bottom are exclusive: the run's last column and row are left out.
+    EXPECT_EQ(drawn(171, 50), kColorBlack);
+    EXPECT_EQ(drawn(129, 73), kColorBlack);
+    EXPECT_EQ(drawn(410, 310), 4);
+    Update();
+    EXPECT_EQ(drawn(410, 310), kColorBlack);
+    EXPECT_EQ(drawn(105, 55), 14);
+}
+
 // ---- the slide show ----
 
 TEST_F(FrontOverlayTest, SlideShowAtEachKeyFrame) {
@@ -847,11 +987,16 @@ TEST_F(FrontOverlayTest, SlideShowAtEachKeyFrame) {
         i32 tag;  // the record shown after it (-1: none)
     };
     const Key keys[] = {
-        {0, -240, false, {0, 0, 127, 127}, 256, 203},      {16, 8, true, {0, 0, 127, 127}, 256, 203},
-        {48, 240, false, {128, 0, 255, 127}, 256, 202},   {64, -8, true, {128, 0, 255, 127}, 256, 202},
-        {96, -240, false, {256, 0, 383, 127}, 256, 201},  {112, 8, true, {256, 0, 383, 127}, 256, 201},
-        {144, 240, false, {0, 0, 127, 127}, 128, -1},     {160, 0, true, {0, 0, 127, 127}, 128, -1},
-        {176, 0, true, {128, 0, 255, 127}, 256, -1},      {192, 0, true, {256, 0, 383, 127}, 384, -1},
+        {0, -240, false, {0, 0, 127, 127}, 256, 203},
+        {16, 8, true, {0, 0, 127, 127}, 256, 203},
+        {48, 240, false, {128, 0, 255, 127}, 256, 202},
+        {64, -8, true, {128, 0, 255, 127}, 256, 202},
+        {96, -240, false, {256, 0, 383, 127}, 256, 201},
+        {112, 8, true, {256, 0, 383, 127}, 256, 201},
+        {144, 240, false, {0, 0, 127, 127}, 128, -1},
+        {160, 0, true, {0, 0, 127, 127}, 128, -1},
+        {176, 0, true, {128, 0, 255, 127}, 256, -1},
+        {192, 0, true, {256, 0, 383, 127}, 384, -1},
         {208, 4, true, {0, 0, 383, 127}, 128, 200},
     };
     int frame = 0;
@@ -896,7 +1041,8 @@ class ScenePieceTest : public FrontOverlayTest {
     }
     // A 64x32 piece (bytes 0, 0, 4, 2) at (x, y) of a phase and target.
     static COverlayTask* Piece(i32 x, i32 y, i32 phase, i32 target) {
-        return Add(kOverlayScenePiece, PackHalves(x, y), 0x02040000, static_cast<u32>(PackHalves(phase, target)));
+        return Add(kOverlayScenePiece, PackHalves(x, y), 0x02040000,
+                   static_cast<u32>(PackHalves(phase, target)));
     }
 };
 
@@ -994,7 +1140,8 @@ class RecordQuarterTest : public FrontOverlayTest {
         for (int row = 1; row < 8; row += 2) {
             const u8 r = static_cast<u8>(row);
             GiveSnapshot(row, SnapshotBuilder()
-                                  .Bands({{static_cast<u8>(40 + r), 0, 240}, {static_cast<u8>(60 + r), 0, 240}})
+                                  .Bands({{static_cast<u8>(40 + r), 0, 240},
+                                          {static_cast<u8>(60 + r), 0, 240}})
                                   .Build());
         }
     }
@@ -1009,8 +1156,9 @@ TEST_F(RecordQuarterTest, EachQuarterShowsItsRecordScaledIntoPlace) {
         RECT src;
     };
     const Row rows[] = {
-        {1, 1, {320, 120}, {0, 0, 319, 239}}, {2, 3, {0, 120}, {0, 0, 319, 239}}, {3, 5, {160, 0}, {0, 0, 319, 239}},
-        {4, 7, {0, 0}, {0, 0, 639, 479}},     {7, 1, {320, 120}, {0, 0, 319, 239}},
+        {1, 1, {320, 120}, {0, 0, 319, 239}}, {2, 3, {0, 120}, {0, 0, 319, 239}},
+        {3, 5, {160, 0}, {0, 0, 319, 239}},   {4, 7, {0, 0}, {0, 0, 639, 479}},
+        {7, 1, {320, 120}, {0, 0, 319, 239}},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.q);
