@@ -12,7 +12,9 @@
 #include "engine/base/geometry.h"
 #include "engine/base/wrap.h"
 #include "engine/platform/sprite_list.h"
+#include "flow/overlays/fade_and_snapshot.h"
 #include "flow/overlays/overlay_list.h"
+#include "flow/records/record_table.h"
 #include "flow/script/stage_devices.h"
 #include "flow/tasks/task_family61.h"
 #include "world/effects/effect_family41.h"
@@ -57,23 +59,10 @@ void AddFade(i32 from, i32 to, i32 step) {
     theWorld.m_taskList.Add(MakeSpawnRecord(from, to, kTaskBrightnessFade, static_cast<u32>(step)));
 }
 
-// A menu choice was made: fade to black and lock the input until the next
-// scene unlocks it.
-void StartFadeOut() {
-    AddFade(0, -255, -8);
-    theWorld.m_input.SetLocked(true);
-}
-
-// The record's screen of a row of the player's own table (whatever table
-// the browser shows) as still effects, with a picture in slot 13.
+// The front end's pieces show the player's own records whatever table the
+// browser shows.
 void ShowOwnRecordSnapshot(i32 row, u32 pictureId) {
-    CGameWorld& w = theWorld;
-    w.m_effectList.Clear();
-    ScoreRecord record;
-    w.m_records.GetRecord(row, record);
-    CScreenSnapshot::Restore(record.snapshot.get(), record.snapshotSize, kEffectStillPiece);
-    if (!w.m_screen.LoadSlot(13, pictureId) || !w.m_screen.SetColorKey(13, 0))
-        w.m_requests.Set(kReqPictureFailed);
+    ShowRecordSnapshot(theWorld.m_records, row, pictureId);
 }
 
 void PlayMenuJingle() {
