@@ -1073,7 +1073,7 @@ TEST_F(ScenePieceTest, PhaseOneMovesDiagonallyToItsTarget) {
     EXPECT_EQ(offGrid->m_sprite->destX, 100 - 6 * 300);
     theWorld.m_progress.Clear(kProgFront2);
     EXPECT_EQ(UpdatesUntilEnd(offGrid), 1);
-    EXPECT_EQ(UpdatesUntilEnd(left), 1);
+    EXPECT_EQ(left->m_alive, 0);  // the piece at rest ends with it
 }
 
 TEST_F(ScenePieceTest, PhasesTwoAndThreeCentreThenClimbOrSink) {
