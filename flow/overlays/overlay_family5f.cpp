@@ -159,10 +159,10 @@ void SetUpOptionLabel(COverlayTask& t, const SpawnRecord& r) {
     const i32 column = param / 9;
     t.m_work[kRow] = row;
     t.m_work[kTop] = 32 * row;
-    t.m_work[kLeft] = 128 * column;
-    i32 left = 128 * column;
-    if (param >= 16 && !theWorld.m_options.Test(kOptSoundTest)) left -= 128;
-    SetSprite(t, 1, left, 32 * row, left + 127, 32 * row + 31, 136, 32 * row + 96);
+    t.m_work[kLeft] = WrapMul(128, column);
+    i32 left = t.m_work[kLeft];
+    if (param >= 16 && !theWorld.m_options.Test(kOptSoundTest)) left = WrapSub(left, 128);
+    SetSprite(t, 1, left, 32 * row, WrapAdd(left, 127), 32 * row + 31, 136, 32 * row + 96);
 }
 
 void SetUpOptionLamp(COverlayTask& t, const SpawnRecord& r) {
@@ -182,7 +182,7 @@ void SetUpOptionDigit(COverlayTask& t, const SpawnRecord& r, bool ones) {
 void SetUpOptionSelector(COverlayTask& t, const SpawnRecord& r) {
     t.m_update = &UpdateOptionSelector;
     t.m_work[0] = r.SignedWord();
-    SetSprite(t, 1, 0, r.y, 0, r.y + 32, 392, r.x, false);
+    SetSprite(t, 1, 0, r.y, 0, WrapAdd(r.y, 32), 392, r.x, false);
 }
 
 // The value a digit piece shows: the task's work word when its handle
@@ -199,7 +199,8 @@ i32 DigitValue(const CGameObject& piece) {
 }
 
 void ShowDigit(CGameObject& piece, i32 digit) {
-    SetSource(piece, 32 * digit, 288, 32 * digit + 31, 319);
+    const i32 left = WrapMul(32, digit);
+    SetSource(piece, left, 288, WrapAdd(left, 31), 319);
     Show(piece, true);
 }
 
@@ -234,7 +235,7 @@ void SetUpTitleSlideShow(COverlayTask& t) {
 void SetUpScrollingLine(COverlayTask& t, const SpawnRecord& r) {
     t.m_update = &UpdateScrollingLine;
     t.m_work[0] = r.SignedWord();
-    SetSprite(t, 13, 0, r.y, 543, r.y + 31, 48, 480);
+    SetSprite(t, 13, 0, r.y, 543, WrapAdd(r.y, 31), 48, 480);
 }
 
 void SetUpCentredPicture(COverlayTask& t, const SpawnRecord& r) {
@@ -350,14 +351,16 @@ void SetUpPlayerLabel(COverlayTask& t, const SpawnRecord& r) {
     t.m_update = &UpdatePlayerLabel;
     const i32 p = r.SignedWord();
     t.m_work[0] = p;
-    SetSprite(t, 3, 0, 48 * p + 96, 239, 48 * p + 143, 160 * p + 40, 72 * p + 264);
+    const i32 top = WrapAdd(WrapMul(48, p), 96);
+    SetSprite(t, 3, 0, top, 239, WrapAdd(top, 47), WrapAdd(WrapMul(160, p), 40),
+              WrapAdd(WrapMul(72, p), 264));
 }
 
 void SetUpPlayerPicture(COverlayTask& t, const SpawnRecord& r) {
     t.m_update = &CGameObject::UpdateCountdown;
     t.m_work[0] = -1;
     const i32 top = WrapMul(48, r.SignedWord());
-    SetSprite(t, 3, 0, top, 143, top + 47, 0, 0);
+    SetSprite(t, 3, 0, top, 143, WrapAdd(top, 47), 0, 0);
 }
 
 // ---- the scene pieces and the record quarters ----
@@ -866,7 +869,7 @@ bool UpdateScenePiece(CGameObject* self) {
     Sprite& s = SpriteOf(self);
     const bool first = m[kFrame] == 0;
     m[kFrame] = WrapAdd(m[kFrame], 1);
-    const i32 centreX = s.destX + (s.src.right - s.src.left + 1) / 2;
+    const i32 centreX = WrapAdd(s.destX, (s.src.right - s.src.left + 1) / 2);
     switch (m[kPhase]) {
         case 0:
             s.destY = WrapSub(s.destY, 2);
