@@ -1,13 +1,14 @@
 // The stage enemies under the load of their largest fights: the first
 // stage's tentacle boss with both pods, two unrolled tentacles of sixteen
-// segments, its gun arm, missiles and bullets; one frame's update of the
-// enemy and enemy-shot lists.
+// segments, its gun arm, missiles and bullets; a hundred second-stage fliers
+// of nine kinds; one frame's update of the enemy and enemy-shot lists.
 #include <benchmark/benchmark.h>
 
 #include "bench/headless_main.h"
 #include "enemies/enemy_list.h"
 #include "enemies/enemy_shot_list.h"
 #include "enemies/stage1/enemy_family23.h"
+#include "enemies/stage2/enemy_family24.h"
 #include "engine/app/game_world.h"
 #include "engine/base/math_tables.h"
 #include "engine/base/wrap.h"
@@ -58,6 +59,43 @@ void BM_TentacleBossFight(benchmark::State& state) {
     MakeFreshWorld();
 }
 BENCHMARK(BM_TentacleBossFight)->Unit(benchmark::kMicrosecond);
+
+// A hundred fliers spread over the screen's right half and the ten columns
+// beyond it, at level 0.
+void SetUpStage2Fliers() {
+    MakeFreshWorld();
+    CGameWorld& w = theWorld;
+    w.m_playerX = 100;
+    w.m_playerY = 240;
+    w.m_level = 0;
+    constexpr TypeId kKinds[] = {0x24000001, 0x24000002, 0x24000005, 0x24000006, 0x24000007,
+                                 0x24000008, 0x2400000d, 0x2400000f, 0x24000010};
+    constexpr int kCount = sizeof(kKinds) / sizeof(kKinds[0]);
+    for (int k = 0; k < 100; ++k) {
+        const TypeId kind = kKinds[k % kCount];
+        const i32 x = 320 + 32 * (k % 20);
+        const i32 y = kind == 0x24000007 ? 480 : 48 + 40 * (k / 10);
+        w.m_enemyList.Add(MakeSpawnRecord(x, y, kind, 1u));
+    }
+}
+
+void BM_Stage2Fliers(benchmark::State& state) {
+    SetUpStage2Fliers();
+    int frames = 0;
+    for (auto _ : state) {
+        UpdateEnemies();
+        if (++frames == 60) {  // before the first of them leave, start again
+            state.PauseTiming();
+            SetUpStage2Fliers();
+            frames = 0;
+            state.ResumeTiming();
+        }
+    }
+    state.counters["enemies"] = theWorld.m_enemyList.Count();
+    state.counters["bullets"] = theWorld.m_enemyShotList.Count();
+    MakeFreshWorld();
+}
+BENCHMARK(BM_Stage2Fliers)->Unit(benchmark::kMicrosecond);
 
 bool SetUp() { return BuildMathTables(); }
 

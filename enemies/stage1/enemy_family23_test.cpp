@@ -7,9 +7,12 @@
 #include <array>
 #include <vector>
 
+#include "enemies/collision_judge.h"
 #include "engine/app/game_world.h"
 #include "engine/base/random.h"
 #include "engine/platform/sprite_list.h"
+#include "flow/tasks/task_family61.h"
+#include "player/player_units.h"
 #include "tests/support/enemy_fixture.h"
 #include "world/effects/effect_family41.h"
 
@@ -476,6 +479,228 @@ TEST_F(Family23Test, DemoTargetLeavesSilentlyOnAnyHit) {
     EXPECT_EQ(e->m_alive, 0);
     EXPECT_TRUE(Adds().empty());
     EXPECT_TRUE(Sounds().empty());
+}
+
+// Through the collision judge: shots of damage 64 and 200 and a laser.
+TEST_F(Family23Test, BalloonTakesTheJudgesHits) {
+    SetShip(100, 240);
+    SetLevel(kAlways);
+    CEnemy* b = AddEnemy(600, 240, kEnemyBalloon);
+    RunFrames(1);
+    const i32 marks[] = {129, 65, 1};
+    for (int k = 0; k < 3; ++k) {
+        AimShot(b, 64);
+        RunFrames(1);  // the sweep lowers it, then it inflates to the new mark
+        EXPECT_EQ(b->m_life, marks[k]) << k;
+        EXPECT_EQ(b->m_work[3], marks[k]) << k;
+        EXPECT_EQ(b->m_size, 18 + 10 * (k + 1)) << k;
+        EXPECT_EQ(TraceCount("sound 5 " + std::to_string((b->m_x + 5 - 320) * 16)), 1) << k;
+    }
+    // The fourth hit destroys it: size 48 by now, so the judge's burst.
+    ClearAdds();
+    const i32 x = b->m_x;
+    AimShot(b, 64);
+    RunFrames(1);
+    EXPECT_EQ(b->m_alive, 0);
+    EXPECT_EQ(b->m_x, x);
+    EXPECT_EQ(AddsTo(kListTask, kTaskExplosionBurst).size(), 1u);
+    EXPECT_EQ(TraceCount("sound 4 " + std::to_string((x - 320) * 16)), 1);
+    EXPECT_TRUE(ShotAdds().empty());
+
+    // Damage 200 at once: the plain explosion, no inflating, no bullets.
+    ClearAdds();
+    CEnemy* fresh = AddEnemy(500, 240, kEnemyBalloon);
+    AimShot(fresh, 200);
+    RunFrames(1);
+    EXPECT_EQ(fresh->m_alive, 0);
+    EXPECT_EQ(fresh->m_x, 500);
+    EXPECT_EQ(AddsTo(kListEffect, kEffectExplosion).size(), 1u);
+    EXPECT_TRUE(AddsTo(kListTask, kTaskExplosionBurst).empty());
+    EXPECT_TRUE(ShotAdds().empty());
+
+    // A laser's 64 counts as a hit like a shot's.
+    CEnemy* lasered = AddEnemy(500, 240, kEnemyBalloon);
+    RunFrames(1);
+    LaserHit(lasered);
+    EXPECT_EQ(TraceCount("sound 9 " + std::to_string((498 - 320) * 16)), 1);
+    RunFrames(1);
+    EXPECT_EQ(lasered->m_life, 129);
+    EXPECT_EQ(lasered->m_x, 493);
+}
+
+// The judge's own destruction of every kind that tests life 0 first: shot
+// down (or, for the few a single shot cannot kill, DestroyEnemy) in the
+// frame's sweep, it ends in that frame's update without moving, drawing or
+// adding anything of its own.
+TEST_F(Family23Test, KindsDestroyedByTheJudgeEndInTheSameFrame) {
+    const POINT shard{1, 0};
+    for (const TypeId kind :
+         {kEnemySlowRiser, kEnemyDippingSwooper, kEnemyGlider, kEnemyBrakingTwinGunship,
+          kEnemySnakeLeader, kEnemyShipSeekingDrifter, kEnemyCarrierShip, kEnemyDasher,
+          kEnemyFloorHopper, kEnemyEscortLeader, kEnemyEscort, kEnemySplitShard, kEnemyBalloon,
+          kEnemyBlinker, kEnemyStrafer, kEnemyBossMissile, kEnemyDemoTarget}) {
+        MakeFreshWorld();
+        SetUp();
+        SetShip(100, 240);
+        SetLevel(kAlways);
+        SetCharacter(1);
+        CEnemy* e = kind == kEnemySplitShard ? AddWith(300, 200, kind, &shard)
+                                             : AddEnemy(300, 200, kind, 0);
+        SCOPED_TRACE(testing::Message() << std::hex << kind);
+        const bool byShot = e->m_hittable != 0 && e->m_life > 0 && e->m_life <= 255;
+        if (byShot) {
+            AimShot(e, 255);
+        } else {
+            DestroyEnemy(*e, 0x12ff0000);
+        }
+        ClearAdds();
+        ClearShotAdds();
+        RunFrames(1);
+        EXPECT_EQ(e->m_alive, 0);
+        EXPECT_EQ(e->m_x, 300);
+        EXPECT_EQ(e->m_y, 200);
+        EXPECT_TRUE(AddsTo(kListEnemy).empty());
+        EXPECT_TRUE(ShotAdds().empty());
+        if (byShot) {
+            // Only the judge's explosion (the score keeper's numbers aside).
+            EXPECT_EQ(AddsTo(kListEffect, kEffectExplosion).size(), 1u);
+        } else {
+            EXPECT_TRUE(AddsTo(kListEffect).empty());
+        }
+    }
+}
+
+// The wreck's body still costs an exposed ship its life through the judge.
+TEST_F(Family23Test, CircuitRunnerWreckStillCostsTheShipALife) {
+    SetShip(100, 400);
+    CEnemy* e = AddEnemy(600, 0, kEnemyCircuitRunner, 0);
+    RunFrames(10);
+    AimShot(e, 255);
+    RunFrames(1);
+    ASSERT_EQ(e->m_alive, 1);
+    EXPECT_EQ(e->m_life, -1);
+    AimShot(e, 255);  // indestructible now
+    RunFrames(1);
+    EXPECT_EQ(e->m_life, -1);
+    CGameObject* ship = theWorld.m_playerList.Add(MakeSpawnRecord(e->m_x, e->m_y, kShip, 0u));
+    ship->m_x = e->m_x - 4;  // where the wreck moves next
+    ship->m_y = e->m_y + 4;
+    ship->m_size = 4;
+    ship->m_hittable = 1;
+    ship->m_life = 1;
+    ShipWork w(*ship);
+    w.m_entryTimer = 301;
+    w.m_flashFrames = 0;
+    w.m_captureState = kCaptureIdle;
+    const u32 misses = theWorld.m_lives.GetMisses();
+    CCollisionJudge::SweepPlayerSideVsEnemies(&theWorld.m_playerList, &theWorld.m_enemyList);
+    EXPECT_EQ(ship->m_life, 0);
+    EXPECT_EQ(theWorld.m_lives.GetMisses(), misses + 1);
+    EXPECT_EQ(e->m_life, -1);
+}
+
+// The blinker, frame by frame from its first stop: cell steps, hittable 15..46,
+// the shot at 31, the next hop at 63 by two draws; moving 80 frames; from its
+// sixth hop it runs right at 16 a frame and leaves past x 664.
+TEST_F(Family23Test, BlinkerStandsFiresAndHops) {
+    SetShip(100, 240);
+    SetLevel(kAlways);
+    CEnemy* b = AddEnemy(600, 200, kEnemyBlinker);
+    int guard = 0;
+    while ((b->m_work[0] != 0 || b->m_work[1] != 0) && ++guard < 100) RunFrames(1);
+    ASSERT_LT(guard, 100);
+    EXPECT_EQ(b->m_work[2], 0);  // the clock starts again at each stop
+    for (int hop = 1; hop <= 6; ++hop) {
+        SCOPED_TRACE(hop);
+        ClearShotAdds();
+        const i32 left = b->m_sprite->src.left;
+        std::vector<int> hittable;
+        std::vector<int> lefts;
+        std::vector<int> fired;
+        u64 draws = Draws();
+        std::vector<i32> r;
+        for (int t = 1; t <= 63; ++t) {
+            if (t == 63) r = PeekDraws(2);
+            const size_t shots = ShotAdds().size();
+            draws = Draws();
+            RunFrames(1);
+            if (b->m_hittable != 0) hittable.push_back(t);
+            lefts.push_back(b->m_sprite->src.left);
+            if (ShotAdds().size() != shots) fired.push_back(t);
+            if (t < 31) {
+                EXPECT_EQ(Draws(), draws) << t;
+            }
+        }
+        EXPECT_EQ(hittable.front(), 15);
+        EXPECT_EQ(hittable.back(), 46);
+        EXPECT_EQ(hittable.size(), 32u);
+        EXPECT_EQ(fired, std::vector<int>{31});
+        EXPECT_EQ(lefts[2], left + 48);       // t 3
+        EXPECT_EQ(lefts[30], left + 8 * 48);  // t 31
+        EXPECT_EQ(lefts[34], left + 7 * 48);  // t 35
+        EXPECT_EQ(lefts[62], left);           // t 63
+        EXPECT_EQ(Draws() - draws, 2u);
+        const i32 sx = hop >= 6 ? 16 : (r[0] % 320 + 320 - (b->m_x - b->m_work[0])) / 80;
+        const i32 sy = (r[1] % 400 + 40 - (b->m_y - b->m_work[1])) / 80;
+        EXPECT_EQ(b->m_work[0], sx);
+        EXPECT_EQ(b->m_work[1], sy);
+        if (hop == 6) break;
+        const i32 x0 = b->m_x;
+        RunFrames(79);
+        EXPECT_EQ(b->m_x, x0 + 79 * sx);
+        EXPECT_TRUE(b->m_hittable == 0);
+        RunFrames(1);  // t 80: it stops where it stands
+        EXPECT_EQ(b->m_x, x0 + 79 * sx);
+        EXPECT_EQ(b->m_work[0], 0);
+    }
+    const i32 x = b->m_x;
+    const int frames = (665 - x + 15) / 16;
+    RunFrames(frames - 1);
+    EXPECT_EQ(b->m_alive, 1);
+    RunFrames(1);
+    EXPECT_EQ(b->m_alive, 0);
+}
+
+TEST_F(Family23Test, StraferStopsSweepsWithSixShotsAndLeavesRight) {
+    for (const i32 y : {100, 380}) {
+        MakeFreshWorld();
+        SetUp();
+        SetShip(100, 240);
+        SetLevel(kAlways);
+        CEnemy* e = AddEnemy(600, y, kEnemyStrafer);
+        const Timeline got = RunTimeline(*this, e, 400);
+        SCOPED_TRACE(y);
+        EXPECT_EQ(got.shots, (std::vector<std::pair<int, int>>{
+                                 {26, 1}, {32, 1}, {38, 1}, {44, 1}, {50, 1}, {56, 1}}));
+        EXPECT_EQ(got.end, 103);
+        EXPECT_EQ(got.endX, 668);
+        EXPECT_EQ(e->m_y, y == 100 ? 70 : 347);  // shifts round down: not a mirror
+    }
+}
+
+// The leader fires at ages 31, 159, 287 and 415 and leaves right in frame
+// 510; its escort follows it while it lives, then runs left 8 a frame.
+TEST_F(Family23Test, EscortPairFlyTogetherUntilTheLeaderLeaves) {
+    SetShip(100, 240);
+    SetLevel(kAlways);
+    CEnemy* leader = AddEnemy(664, 200, kEnemyEscortLeader);
+    const Timeline got = RunTimeline(*this, leader, 1000);
+    EXPECT_EQ(got.shots, (std::vector<std::pair<int, int>>{{32, 1}, {160, 1}, {288, 1}, {416, 1}}));
+    EXPECT_EQ(got.end, 510);
+    std::vector<const CGameObject*> escorts = LivingOf(theWorld.m_enemyList, kEnemyEscort);
+    ASSERT_EQ(escorts.size(), 1u);
+    const CGameObject* escort = escorts[0];
+    EXPECT_EQ(escort->m_work[0], 0);  // dropped in the leader's last frame
+    const i32 x = escort->m_x;
+    int frames = 0;
+    while (escort->m_alive != 0 && frames < 200) {
+        RunFrames(1);
+        ++frames;
+        if (escort->m_alive != 0) {
+            EXPECT_EQ(escort->m_x, x - 8 * frames);
+        }
+    }
+    EXPECT_EQ(frames, (x + 24) / 8 + 1);
 }
 
 }  // namespace

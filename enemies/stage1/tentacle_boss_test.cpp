@@ -246,4 +246,115 @@ TEST_F(TentacleBossTest, TheWholeFamilyInOneSceneRunsTheSameTwice) {
     for (size_t k = 0; k < first.size(); ++k) ASSERT_EQ(first[k], second[k]) << k;
 }
 
+// The missile's flight: out to the right while it brakes, then home on the
+// ship's height going left; frames 1, 10, 25, 50, 100 and its end.
+TEST_F(TentacleBossTest, MissileBrakesTurnsAndHomesOnTheShipsHeight) {
+    struct Case {
+        u32 param;
+        i32 shipY;
+        std::vector<std::pair<i32, i32>> at;  // frames 1, 10, 25, 50, 100, 162
+    };
+    const Case cases[] = {
+        {72, 240, {{406, 244}, {448, 276}, {475, 296}, {450, 254}, {282, 255}, {-28, 238}}},
+        {static_cast<u32>(-72),
+         100,
+         {{406, 235}, {448, 203}, {475, 183}, {450, 141}, {282, 89}, {-28, 102}}},
+    };
+    for (const Case& c : cases) {
+        MakeFreshWorld();
+        SetUp();
+        SetShip(100, c.shipY);
+        CEnemy* m = AddEnemy(400, 240, kEnemyBossMissile, c.param);
+        const int frames[] = {1, 10, 25, 50, 100, 162};
+        int done = 0;
+        for (int k = 0; k < 6; ++k) {
+            RunFrames(frames[k] - done);
+            done = frames[k];
+            SCOPED_TRACE(testing::Message() << static_cast<i32>(c.param) << " frame " << done);
+            EXPECT_EQ(m->m_x, c.at[static_cast<size_t>(k)].first);
+            EXPECT_EQ(m->m_y, c.at[static_cast<size_t>(k)].second);
+            EXPECT_EQ(m->m_alive, done == 162 ? 0 : 1);
+        }
+        EXPECT_TRUE(ShotAdds().empty());
+    }
+}
+
+// A pod's fire by the boss's state and timer, on a stand-in boss whose state
+// and timer the test sets: state 1 every 32 frames at the ship's height +-24
+// (the pods alternating), state 4 from 40 every 4th frame whatever the level,
+// state 9 every 16 frames at a random point by two draws.
+TEST_F(TentacleBossTest, PodsFireByTheBossStateAndTimer) {
+    struct Case {
+        i32 state;
+        i32 from, to;  // timer values run
+        i32 level;
+        std::vector<i32> fires;
+    };
+    const Case cases[] = {
+        {1, -8, 239, kNever, {}},  // shot value 768 rolls: never at this level
+        {1, -8, 239, 1600, {0, 32, 64, 96, 128, 160, 192, 224}},
+        {4, 0, 79, kNever, {40, 44, 48, 52, 56, 60, 64, 68, 72, 76}},
+        {9, -8, 239, 1600, {0, 16, 32, 48, 64, 80, 96, 112, 128, 144, 160, 176, 192, 208, 224}},
+        {2, 0, 100, 1600, {}},
+        {8, 0, 89, 1600, {}},
+    };
+    for (const Case& c : cases) {
+        for (const i32 yOffset : {48, -36}) {
+            MakeFreshWorld();
+            SetUp();
+            SetShip(100, 224);
+            SetLevel(c.level);
+            CEnemy* boss = AddKeptEnemy(400, 200);
+            boss->m_work[kState] = c.state;
+            const BossPodParam param{static_cast<i32>(boss->Handle()), yOffset, 1};
+            CEnemy* pod = theWorld.m_enemyList.Add(MakeSpawnRecord(-24, 0, kEnemyBossPod, &param));
+            SCOPED_TRACE(testing::Message() << "state " << c.state << " pod " << yOffset);
+            std::vector<i32> fires;
+            std::vector<i32> shotY;
+            for (i32 t = c.from; t <= c.to; ++t) {
+                boss->m_work[kTimer] = PackHalves(t, 1);
+                const size_t before = ShotAdds().size();
+                const u64 draws = Draws();
+                RunFrames(1);
+                if (ShotAdds().size() != before) {
+                    fires.push_back(t);
+                    EXPECT_EQ(ShotAdds().size(), before + 1);
+                    EXPECT_EQ(ShotAdds().back().x, 448);
+                    EXPECT_EQ(ShotAdds().back().y, 200 + yOffset);
+                    shotY.push_back(ShotAdds().back().velocity.y);
+                    if (c.state == 9) {
+                        EXPECT_GE(Draws() - draws, 2u);
+                    }
+                    if (c.state == 4) {
+                        EXPECT_EQ(Draws(), draws);
+                    }
+                }
+            }
+            EXPECT_EQ(fires, c.fires);
+            EXPECT_EQ(pod->m_alive, 1);
+            if (c.state == 1 && !shotY.empty()) {
+                // The lower pod (y 248) aims level at 224 + 24 first, then
+                // up at 200; the upper one (y 164) the other way about.
+                for (size_t k = 0; k < shotY.size(); ++k) {
+                    const bool plus = (k % 2 == 0) == (yOffset > 0);
+                    if (yOffset > 0) {
+                        if (plus) {
+                            EXPECT_EQ(shotY[k], 0) << k;
+                        }
+                        if (!plus) {
+                            EXPECT_LT(shotY[k], 0) << k;
+                        }
+                    } else {
+                        // from 164 to 248 (+24) or to 200 (-24): both down, +24 steeper
+                        if (k + 1 < shotY.size()) {
+                            EXPECT_NE(shotY[k], shotY[k + 1]) << k;
+                        }
+                        EXPECT_GT(shotY[k], 0) << k;
+                    }
+                }
+            }
+        }
+    }
+}
+
 }  // namespace

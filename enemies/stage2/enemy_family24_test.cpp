@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "enemies/collision_judge.h"
 #include "enemies/enemy_list.h"
 #include "enemies/shot_family31.h"
 #include "engine/app/game_world.h"
@@ -626,6 +627,121 @@ TEST_F(Family24Test, EveryKindInOneSceneRunsTheSameTwice) {
     const std::vector<u64> first = run();
     const std::vector<u64> second = run();
     EXPECT_EQ(first, second);
+}
+
+// Whole runs to the exit: the frame whose update ends the kind and where it
+// stands then, with the frames it fires on (ship at (100, 240)).
+TEST_F(Family24Test, ExitsOfTheSmallKinds) {
+    struct Case {
+        TypeId kind;
+        u32 param;
+        i32 x, y;
+        std::vector<std::pair<int, int>> fire;
+        int end;
+        i32 endX, endY;
+    };
+    const Case cases[] = {
+        // Turns right at 105 and climbs off the top.
+        {0x24000004, 0, 300, 400, {{105, 1}, {145, 1}}, 168, 546, -31},
+        // Its origin runs out past x 0; the body swings on below.
+        {0x24000005, 1, 664, 240, {{76, 1}, {204, 1}, {332, 1}}, 344, -33, 402},
+        // Four hops to the right, firing at the top of each.
+        {0x2400000d, 0, 664, 300, {{100, 1}, {186, 1}, {272, 1}, {358, 1}}, 373, 672, 120},
+        {0x2400000f,
+         0,
+         600,
+         400,
+         {{32, 1},
+          {33, 1},
+          {34, 1},
+          {35, 1},
+          {36, 1},
+          {37, 1},
+          {38, 1},
+          {39, 1},
+          {96, 1},
+          {97, 1},
+          {98, 1},
+          {99, 1},
+          {100, 1},
+          {101, 1},
+          {102, 1},
+          {103, 1}},
+         148,
+         -28,
+         -29},
+        // The volleys of 480, 736 and 1120 find it standing on the ship:
+        // aims of (0, 0) post nothing.
+        {0x24000010,
+         0,
+         600,
+         100,
+         {{96, 2}, {224, 2}, {352, 2}, {608, 2}, {864, 2}, {992, 2}, {1248, 2}},
+         1310,
+         -27,
+         238},
+        // The drifter: off the left edge first.
+        {0x2400000e, static_cast<u32>(PackHalves(-3, 2)), 300, 200, {}, 108, -24, 416},
+        {0x2400000e, static_cast<u32>(PackHalves(1, 4)), 300, 200, {}, 76, 376, 504},
+    };
+    for (const Case& c : cases) {
+        MakeFreshWorld();
+        SetUp();
+        SetShip(100, 240);
+        SetLevel(kAlwaysFires);
+        SCOPED_TRACE(testing::Message() << std::hex << c.kind);
+        CEnemy* e = AddEnemy(c.x, c.y, c.kind, c.param);
+        std::vector<std::pair<int, int>> fired;
+        int end = 0;
+        for (int frame = 1; frame <= 3000 && end == 0; ++frame) {
+            const size_t before = ShotAdds().size();
+            RunFrames(1);
+            const int posted = static_cast<int>(ShotAdds().size() - before);
+            if (posted != 0) fired.emplace_back(frame, posted);
+            if (e->m_alive == 0) end = frame;
+        }
+        EXPECT_EQ(fired, c.fire);
+        EXPECT_EQ(end, c.end);
+        EXPECT_EQ(e->m_x, c.endX);
+        EXPECT_EQ(e->m_y, c.endY);
+    }
+}
+
+// The judge's own destruction of the kinds that test life 0 first: a shot of
+// damage 255 where one kills, DestroyEnemy for the tougher and the
+// indestructible; each ends in the same frame without moving or adding.
+TEST_F(Family24Test, KindsDestroyedByTheJudgeEndInTheSameFrame) {
+    for (TypeId kind = 0x24000001; kind <= 0x24000010; ++kind) {
+        MakeFreshWorld();
+        SetUp();
+        SetShip(100, 240);
+        SetLevel(kAlwaysFires);
+        const u32 param = kind == 0x2400000e ? static_cast<u32>(PackHalves(-3, 2)) : 1u;
+        CEnemy* e = AddEnemy(300, 200, kind, param);
+        SCOPED_TRACE(testing::Message() << std::hex << kind);
+        RunFrames(1);
+        const i32 x = e->m_x;
+        const i32 y = e->m_y;
+        const bool byShot = e->m_hittable != 0 && e->m_life > 0 && e->m_life <= 255;
+        if (byShot) {
+            AimShot(e, 255);
+        } else {
+            DestroyEnemy(*e, 0x12ff0000);
+        }
+        ClearAdds();
+        ClearShotAdds();
+        const u64 draws = Draws();
+        RunFrames(1);
+        EXPECT_EQ(e->m_alive, 0);
+        EXPECT_EQ(e->m_x, x);
+        EXPECT_EQ(e->m_y, y);
+        if (!byShot) {
+            EXPECT_EQ(Draws(), draws);  // a shot's kill makes the score keeper's roll
+        }
+        EXPECT_TRUE(AddsTo(kListEnemy).empty());
+        EXPECT_TRUE(ShotAdds().empty());
+        EXPECT_EQ(AddsTo(kListEffect).size(), byShot ? 1u : 0u);
+    }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "engine/base/math_tables.h"
 #include "engine/base/random.h"
 #include "tests/support/random_peek.h"
+#include "world/effects/effect_family41.h"
 #include "world/objects/call_trace.h"
 #include "world/world_frame.h"
 
@@ -105,6 +106,27 @@ CEnemy* EnemyTest::AddKeptEnemy(i32 x, i32 y, TypeId kind) {
     CEnemy* e = AddEnemy(x, y, kind);
     e->m_update = &KeepAlive;
     return e;
+}
+
+CGameObject* EnemyTest::AimShot(const CEnemy* e, i32 damage) {
+    const TypeId kind = 0x12000000u | (static_cast<u32>(damage & 0xff) << 16);
+    CGameObject* s = theWorld.m_playerShotList.Add(MakeSpawnRecord(e->m_x, e->m_y, kind, 0u));
+    s->m_x = e->m_x;
+    s->m_y = e->m_y;
+    s->m_size = 4;
+    s->m_life = 1;
+    s->m_hittable = 1;
+    return s;
+}
+
+void EnemyTest::LaserHit(CEnemy* e) {
+    // Counted out as a lock places it; its end in the next update counts it back.
+    theWorld.m_liveLasers += 1;
+    theWorld.m_lasersPending += 1;
+    CGameObject* laser = theWorld.m_effectList.Add(MakeSpawnRecord(0, 0, kEffectLockOnLaser, 0u));
+    laser->m_life = 1;
+    CCollisionJudge::OnLaserHitsEnemy(laser, e);
+    laser->m_life = 0;
 }
 
 void EnemyTest::RunFrames(int n) {

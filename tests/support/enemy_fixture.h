@@ -62,6 +62,14 @@ class EnemyTest : public FreshWorldTest {
     // The routine of such an enemy.
     static bool KeepAlive(CGameObject* self);
 
+    // Hits through the collision judge. A player shot of the given damage
+    // (1..255) placed on the enemy, met by the judge's sweep of the next frame
+    // and ended in that frame's update; returns the shot.
+    static CGameObject* AimShot(const CEnemy* e, i32 damage);
+    // A lock-on laser (damage 64) reaching the enemy now; the laser's set-up
+    // makes its two draws, and it ends in the next update.
+    static void LaserHit(CEnemy* e);
+
     // n frames of play: the frame count rises, then the world updates.
     static void RunFrames(int n);
 
