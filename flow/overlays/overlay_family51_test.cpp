@@ -129,7 +129,9 @@ TEST_F(ResultOverlayTest, TallyNumbersAreGlyphsWithUnitGlyphs) {
         DrawTallyNumber(c.value, 144);
         EXPECT_EQ(NumberGlyphs(144), c.glyphs) << c.value;
         const int end = 264 - 24 * static_cast<int>(c.glyphs.size());
-        if (end >= 72) EXPECT_EQ(Slot13(end + 12, 156), 0) << c.value;
+        if (end >= 72) {
+            EXPECT_EQ(Slot13(end + 12, 156), 0) << c.value;
+        }
     }
     // The other row is untouched.
     EXPECT_EQ(NumberGlyphs(240), std::vector<int>{});
@@ -266,6 +268,8 @@ struct BannerCase {
     bool goesOn;     // ends at update 35, play goes on
     bool nameEntry;  // else kReqDone
 };
+
+void PrintTo(const BannerCase& c, std::ostream* os) { *os << c.name; }
 
 class EndBannerTest : public ResultOverlayTest, public ::testing::WithParamInterface<BannerCase> {};
 
