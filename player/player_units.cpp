@@ -4,6 +4,7 @@
 #include "player/player_units.h"
 
 #include "engine/base/math_tables.h"
+#include "player/capture.h"
 #include "player/guns.h"
 #include "player/player_common.h"
 #include "player/player_shots.h"
@@ -160,7 +161,9 @@ void InitPlayerUnit(CPlayerUnit& unit, const SpawnRecord& record) {
         case kPracticeShip:
             InitPracticeShip(unit, record);
             break;
-        // The captured enemy comes with the capture; until then it ends at once.
+        case kCapturedEnemy:
+            InitCapturedEnemy(unit, record);
+            break;
         default:
             break;
     }

@@ -86,6 +86,21 @@ struct LockOnControlWork {
     i32& m_sightOut;
 };
 
+// The captured enemy's words; its pod controllers read and write them too.
+struct CapturedEnemyWork {
+    explicit CapturedEnemyWork(CGameObject& o)
+        : m_ship(o.m_work[0]),
+          m_lookClock(o.m_work[1]),
+          m_aim(o.m_work[2]),
+          m_captureKinds(o.m_work[3]),
+          m_recallSpeed(o.m_work[4]) {}
+    i32& m_ship;
+    i32& m_lookClock;     // frames since the capture
+    i32& m_aim;           // the packed aim the aim controller writes: x × 256 low, y × 256 high
+    i32& m_captureKinds;  // look << 12 | fire << 8 | aim << 4 | movement
+    i32& m_recallSpeed;   // 0, then one pixel a frame faster to the left while recalled
+};
+
 struct BombWork {
     explicit BombWork(CGameObject& o)
         : m_ship(o.m_work[0]),

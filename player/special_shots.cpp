@@ -1,5 +1,6 @@
 // The player shots built by their whole TypeId: the barrier's pieces, drawn in front of the ship,
 // and the trial ship's sweep shot. The barrier pieces keep 1/1024-pixel positions.
+#include "player/capture.h"
 #include "player/player_common.h"
 #include "player/player_shots.h"
 #include "player/player_units.h"
@@ -67,8 +68,9 @@ void InitSpecialShot(CPlayerShot& shot, const SpawnRecord& record) {
         case kOrbitPiece:
             InitOrbitPiece(shot);
             break;
-        // The lock-on sights and the capture beam come with the lock-on. Until then they end at
-        // once.
+        case kCaptureBeam:
+            InitCaptureBeam(shot, record);
+            break;
         default:
             InitPodOrWaveShot(shot, record);
             break;
