@@ -14,8 +14,10 @@
 #include "flow/overlays/overlay_list.h"
 #include "flow/tasks/task_family61.h"
 #include "tests/support/task_fixture.h"
+#include "world/effects/effect_family41.h"
 #include "world/effects/effect_family48.h"
 #include "world/effects/effect_family49.h"
+#include "world/world_frame.h"
 
 namespace {
 
@@ -209,6 +211,39 @@ TEST_F(OverlayFillTest, TheCurtainFallsInFiveColours) {
     EXPECT_TRUE(RowIs(271, 72));
     EXPECT_TRUE(RowIs(265, 120));
     EXPECT_TRUE(RowIs(272, 0));
+}
+
+// The wipe fills when it updates: in play after the bands and under every
+// sprite, in menu frames over the effects already drawn.
+TEST_F(OverlayFillTest, FillsLieUnderThePlaySpritesAndOverTheMenuEffects) {
+    ASSERT_TRUE(theWorld.m_screen.CreateSlot(2, 64, 64));
+    std::fill(theWorld.m_screen.Slot(2)->pixels.begin(), theWorld.m_screen.Slot(2)->pixels.end(),
+              u8{50});
+    ASSERT_TRUE(theWorld.m_screen.SetColorKey(2, 0));
+    const ColorBand band{30, 0, 480};
+    theWorld.m_bands.SetBands(&band, 1, 0, 0);
+    StillPiece piece;
+    piece.source = RECT{0, 0, 32, 32};
+    piece.destination = POINT{100, 100};
+    piece.slot = 2;
+    theWorld.m_effectList.Add(MakeStillPieceRecord(kEffectStillPiece, &piece));
+
+    // A play frame: bands, the lists' update, the lists' draw.
+    Add(kOverlayColorWipe, 300, 300, 7);  // from -300 to 0: columns 0..299
+    theWorld.m_bands.Draw();
+    UpdateWorld();
+    DrawWorld(false);
+    EXPECT_EQ(Back().Row(110)[110], 50);  // the piece over the fill
+    EXPECT_EQ(Back().Row(110)[200], 7);
+    EXPECT_EQ(Back().Row(110)[400], 30);
+
+    // A menu frame: the effects are drawn before the overlays update.
+    theWorld.m_overlayList.Clear();
+    Add(kOverlayColorWipe, 300, 300, 8);
+    Wipe();
+    UpdateMenuWorld();
+    EXPECT_EQ(Back().Row(110)[110], 8);
+    EXPECT_EQ(Back().Row(110)[200], 8);
 }
 
 // ---- horizon bands ----

@@ -97,6 +97,8 @@ PathResult PlayToTheNameEntry() {
     result.ended = rig.Ended();
     EXPECT_TRUE(w.m_requests.Test(kReqDone));
     EXPECT_EQ(w.m_music.Clock().TempoOverride(), 2u);  // the last of the steps down
+    w.m_music.PlaySong(1, 6);
+    EXPECT_EQ(w.m_music.Clock().TempoOverride(), 0u);  // the next song at its own tempo
     result.digests = rig.Digests();
     rig.Leave();
     return result;
