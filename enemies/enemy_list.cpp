@@ -3,6 +3,7 @@
 #include "enemies/enemy_family21_2b.h"
 #include "enemies/stage1/enemy_family23.h"
 #include "enemies/stage2/enemy_family24.h"
+#include "enemies/stage5/enemy_family27.h"
 #include "engine/app/game_world.h"
 #include "engine/base/wrap.h"
 #include "engine/platform/sprite_list.h"
@@ -29,6 +30,9 @@ void SetUpEnemyFamily(CEnemy& e, const SpawnRecord& record) {
             break;
         case 0x24000000:
             InitEnemyFamily24(e, record);
+            break;
+        case 0x27000000:
+            InitEnemyFamily27(e, record);
             break;
         case 0x2b000000:
             InitEnemyFamily2B(e, record);
