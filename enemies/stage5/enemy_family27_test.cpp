@@ -547,11 +547,11 @@ TEST_F(Family27Test, KindsGivenTheHandleOfAFreedParentReadNothing) {
     CGameObject* controller = AddStandInTask();
     controller->m_work[1] = 9;
     const u32 handle = controller->Handle();
-    CEnemy* before = AddEnemy(300, 240, kEnemyFormationChild, handle);
+    const u32 before = AddEnemy(300, 240, kEnemyFormationChild, handle)->Handle();
     controller->m_update = &CGameObject::EndAtOnce;
     RunFrames(3);  // ended, then freed
     ASSERT_EQ(ResolveObject(handle), nullptr);
-    EXPECT_EQ(before->m_alive, 0);  // broke up when its controller ended
+    EXPECT_EQ(ResolveObject(before), nullptr);  // broke up when its controller ended
     // Spawned with the freed handle: heading step 0; it breaks up at once.
     CEnemy* after = AddEnemy(300, 240, kEnemyFormationChild, handle);
     EXPECT_EQ(after->m_work[2], 0);
