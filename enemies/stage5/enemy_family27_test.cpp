@@ -618,6 +618,7 @@ TimelineRun RunTimeline(EnemyTest& t, u32 param, int frames, std::vector<POINT>*
         t.ClearAdds();
         EnemyTest::RunFrames(1);
         for (const SpawnEntry& a : t.AddsTo(kListOverlay, kOverlayWarning)) {
+            if (a.param != 0) continue;  // the marker's own followers
             run.warnings.push_back(a);
             run.warningFrames.push_back(f);
         }
