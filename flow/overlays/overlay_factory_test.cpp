@@ -241,7 +241,9 @@ TEST_F(OverlayFactoryTest, ConstructorsAddTheirObjects) {
     EXPECT_EQ(Spawns()[41].typeId, kEffectWarpStar2);
 
     log->Clear();
+    const u64 draws = theRandomDraws;
     theWorld.m_overlayList.Add(MakeSpawnRecord(0, 0, kOverlaySceneryColumn));
+    EXPECT_EQ(theRandomDraws - draws, 300u);  // five for each far piece, none of its own
     const std::vector<SpawnEntry> pieces = Spawns(kEffectFarScenery);
     EXPECT_EQ(pieces.size(), 60u);
     for (const SpawnEntry& e : pieces)
