@@ -1,7 +1,9 @@
 // The stage enemies under the load of their largest fights: the first
 // stage's tentacle boss with both pods, two unrolled tentacles of sixteen
 // segments, its gun arm, missiles and bullets; a hundred second-stage fliers
-// of nine kinds; one frame's update of the enemy and enemy-shot lists.
+// of nine kinds; the third stage's pod-ring boss in a wave of seven pods
+// firing at random points beside a dart carrier and its darts; one frame's
+// update of the enemy and enemy-shot lists.
 #include <benchmark/benchmark.h>
 
 #include "bench/headless_main.h"
@@ -9,6 +11,7 @@
 #include "enemies/enemy_shot_list.h"
 #include "enemies/stage1/enemy_family23.h"
 #include "enemies/stage2/enemy_family24.h"
+#include "enemies/stage3/enemy_family25.h"
 #include "engine/app/game_world.h"
 #include "engine/base/math_tables.h"
 #include "engine/base/wrap.h"
@@ -96,6 +99,39 @@ void BM_Stage2Fliers(benchmark::State& state) {
     MakeFreshWorld();
 }
 BENCHMARK(BM_Stage2Fliers)->Unit(benchmark::kMicrosecond);
+
+// The boss at the start of its random-point wave (pattern 6), a carrier
+// past its stop.
+void SetUpPodRingFight() {
+    MakeFreshWorld();
+    CGameWorld& w = theWorld;
+    w.m_playerX = 100;
+    w.m_playerY = 240;
+    w.m_level = 400;
+    CEnemy* boss = w.m_enemyList.Add(MakeSpawnRecord(560, 240, kEnemyPodRingBoss, 0u));
+    while (boss->m_work[ringboss::kState] != 2) UpdateEnemies();
+    boss->m_work[ringboss::kWaves] = 3;
+    w.m_enemyList.Add(MakeSpawnRecord(480, 120, kEnemyDartCarrier, 0u));
+    for (int k = 0; k < 120; ++k) UpdateEnemies();  // the pods on their ring
+}
+
+void BM_PodRingBossWave(benchmark::State& state) {
+    SetUpPodRingFight();
+    int frames = 0;
+    for (auto _ : state) {
+        UpdateEnemies();
+        if (++frames == 300) {  // before the pods leave, start the scene again
+            state.PauseTiming();
+            SetUpPodRingFight();
+            frames = 0;
+            state.ResumeTiming();
+        }
+    }
+    state.counters["enemies"] = theWorld.m_enemyList.Count();
+    state.counters["bullets"] = theWorld.m_enemyShotList.Count();
+    MakeFreshWorld();
+}
+BENCHMARK(BM_PodRingBossWave)->Unit(benchmark::kMicrosecond);
 
 bool SetUp() { return BuildMathTables(); }
 

@@ -3,6 +3,7 @@
 #include "enemies/enemy_family21_2b.h"
 #include "enemies/stage1/enemy_family23.h"
 #include "enemies/stage2/enemy_family24.h"
+#include "enemies/stage3/enemy_family25.h"
 #include "enemies/stage5/enemy_family27.h"
 #include "engine/app/game_world.h"
 #include "engine/base/wrap.h"
@@ -30,6 +31,9 @@ void SetUpEnemyFamily(CEnemy& e, const SpawnRecord& record) {
             break;
         case 0x24000000:
             InitEnemyFamily24(e, record);
+            break;
+        case 0x25000000:
+            InitEnemyFamily25(e, record);
             break;
         case 0x27000000:
             InitEnemyFamily27(e, record);
