@@ -10,4 +10,26 @@ void CMainFrame::InstallGameModes() {
     };
     SetModeHandlers(kModeGame, game);
     SetModeHandlers(kModeReplay, game);
+
+    SetModeHandlers(kModeBoot, {[](CMainFrame& f) { return f.EnterBoot(); },
+                                [](CMainFrame& f) { return f.StepBoot(); },
+                                [](CMainFrame& f) { f.LeaveBoot(); }});
+    SetModeHandlers(kModeOpening, {[](CMainFrame& f) { return f.EnterOpening(); },
+                                   [](CMainFrame& f) { return f.StepOpening(); },
+                                   [](CMainFrame& f) { f.LeaveOpening(); }});
+    SetModeHandlers(kModeTitle, {[](CMainFrame& f) { return f.EnterTitle(); },
+                                 [](CMainFrame& f) { return f.StepTitle(); },
+                                 [](CMainFrame& f) { f.LeaveTitle(); }});
+    SetModeHandlers(kModeRecords, {[](CMainFrame& f) { return f.EnterRecords(); },
+                                   [](CMainFrame& f) { return f.StepRecords(); },
+                                   [](CMainFrame& f) { f.LeaveRecords(); }});
+    SetModeHandlers(kModeOptions, {[](CMainFrame& f) { return f.EnterOptions(); },
+                                   [](CMainFrame& f) { return f.StepOptions(); },
+                                   [](CMainFrame& f) { f.LeaveOptions(); }});
+    SetModeHandlers(kModePracticeSelect, {[](CMainFrame& f) { return f.EnterPracticeSelect(); },
+                                          [](CMainFrame& f) { return f.StepPracticeSelect(); },
+                                          [](CMainFrame& f) { f.LeavePracticeSelect(); }});
+    SetModeHandlers(kModePlayerSelect, {[](CMainFrame& f) { return f.EnterPlayerSelect(); },
+                                        [](CMainFrame& f) { return f.StepPlayerSelect(); },
+                                        [](CMainFrame& f) { f.LeavePlayerSelect(); }});
 }

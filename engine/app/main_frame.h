@@ -75,8 +75,8 @@ public:
     // Palette file `palette` with the player's brightness and contrast at a
     // fade level; a failure raises kReqPictureFailed.
     bool SetScenePalette(u32 palette, i32 level);
-    // The frame timer at 60 frames a second; failures raise kReqTimerFailed.
-    void StartFrameTimer();
+    // The frame timer at fps frames a second (0: 60); failures raise kReqTimerFailed.
+    void StartFrameTimer(u16 fps = 0);
     void StopFrameTimer();
     // Two frames of colour 180.
     void ShowBlackFrames();
@@ -105,6 +105,29 @@ public:
     // After a playback: the option word as it was before it, but for the bits
     // the system keys change.
     void RestorePlaybackOptions();
+
+    // ---- the front end's menu modes (modes 1, 2, 3, 5, 6, 12 and 13) ----
+    bool EnterBoot();
+    bool StepBoot();
+    void LeaveBoot();
+    bool EnterOpening();
+    bool StepOpening();
+    void LeaveOpening();
+    bool EnterTitle();
+    bool StepTitle();
+    void LeaveTitle();
+    bool EnterRecords();
+    bool StepRecords();
+    void LeaveRecords();
+    bool EnterOptions();
+    bool StepOptions();
+    void LeaveOptions();
+    bool EnterPracticeSelect();
+    bool StepPracticeSelect();
+    void LeavePracticeSelect();
+    bool EnterPlayerSelect();
+    bool StepPlayerSelect();
+    void LeavePlayerSelect();
 
     // After this many due frames the frame wait raises a close request
     // (0: never). For runs without a display.

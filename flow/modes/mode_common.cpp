@@ -112,8 +112,8 @@ bool CMainFrame::SetScenePalette(u32 palette, i32 level) {
     return false;
 }
 
-void CMainFrame::StartFrameTimer() {
-    if (!theWorld.m_timer.Start(0)) theWorld.m_requests.Set(kReqTimerFailed);
+void CMainFrame::StartFrameTimer(u16 fps) {
+    if (!theWorld.m_timer.Start(fps)) theWorld.m_requests.Set(kReqTimerFailed);
 }
 
 void CMainFrame::StopFrameTimer() {

@@ -1,6 +1,7 @@
 #include "flow/tasks/task_list.h"
 
 #include "engine/app/game_world.h"
+#include "flow/tasks/front_end_scenes.h"
 #include "flow/tasks/stage_controllers.h"
 #include "flow/tasks/task_family61.h"
 #include "world/objects/call_trace.h"
@@ -8,10 +9,10 @@
 namespace {
 
 // Picks the set-up by the TypeId: the directors by kind, the stage
-// controllers by identifier. A TypeId that no set-up knows (the pod
-// controllers of family 0x6e, the trial and the front-end scenes of 0x6b and
-// 0x6f among them, until they are built) keeps the base routine and ends on
-// its first update.
+// controllers by identifier, the front end's scenes by kind. A TypeId that no
+// set-up knows (the pod controllers of family 0x6e and the trial of 0x6b
+// among them, until they are built) keeps the base routine and ends on its
+// first update.
 void SetUpSystemTask(CSystemTask& task, const SpawnRecord& record) {
     switch (TypeIdTopByte(task.m_typeId)) {
         case 0x61:
@@ -26,6 +27,9 @@ void SetUpSystemTask(CSystemTask& task, const SpawnRecord& record) {
         case 0x6a:
         case 0x6d:
             InitStageController(task, record);
+            break;
+        case 0x6f:
+            InitFrontEndScene(task, record);
             break;
         case 0x6e:  // the pod controllers: their set-up comes with the pods
         default:
