@@ -8,6 +8,8 @@
 #include <sstream>
 #include <string>
 
+#include "engine/platform/picture_paths.h"
+#include "tests/support/front_end_data.h"
 #include "tests/support/rom_writer.h"
 #include "tests/support/scratch_folder.h"
 
@@ -32,8 +34,9 @@ RunResult RunProgram(const ScratchFolder& folder, const std::string& settings) {
     const std::string binary = ProgramPath();
     RunResult result;
     const std::string errors = (folder.Path() / "stderr.txt").string();
-    const std::string command = "cd '" + folder.Path().string() + "' && env KOLVAREN_HOST=headless " + settings +
-                                " '" + binary + "' 2>'" + errors + "' >/dev/null";
+    const std::string command = "cd '" + folder.Path().string() +
+                                "' && env KOLVAREN_HOST=headless " + settings + " '" + binary +
+                                "' 2>'" + errors + "' >/dev/null";
     const int raw = std::system(command.c_str());
     result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     std::ifstream in(errors);
@@ -56,13 +59,18 @@ TEST(Program, WithoutArchiveReportsTheRomAndFails) {
 TEST(Program, WithArchiveRunsTheModesAndEndsCleanly) {
     if (ProgramPath().empty()) GTEST_SKIP() << "the program was not found";
     ScratchFolder folder;
-    ASSERT_TRUE(romfile::WriteResourceFile(folder.Path() / "resource.rom",
-                                           {romfile::PatternBytes(64, 1), romfile::PatternBytes(64, 2)}));
+    ASSERT_TRUE(
+        romfile::WriteResourceFile(folder.Path() / "resource.rom",
+                                   {romfile::PatternBytes(64, 1), romfile::PatternBytes(64, 2)}));
+    // The boot screen's palette and picture.
+    ASSERT_TRUE(folder.Write(ResourceString(1), fixtures::FrontEndPalette(1)));
+    ASSERT_TRUE(folder.Write(ResourceString(9), fixtures::FrontEndPictureFile(9)));
     const RunResult run = RunProgram(folder, "KOLVAREN_MAX_FRAMES=600");
     EXPECT_EQ(run.status, 0) << run.errors;
     EXPECT_EQ(run.errors.find("ROM読み込みエラー"), std::string::npos) << run.errors;
-    // Until the game's modes exist the driver reaches the fatal mode.
-    EXPECT_NE(run.errors.find("This program will be closed."), std::string::npos) << run.errors;
+    // The boot screen runs its 290 steps, the opening takes over and the
+    // frame limit closes the window: no mode fails.
+    EXPECT_EQ(run.errors.find("This program will be closed."), std::string::npos) << run.errors;
 }
 
 TEST(Program, AMalformedInputScriptEndsTheProgramBeforeStartUp) {
@@ -81,11 +89,13 @@ TEST(Program, RunsWithScriptedInputAndADigestFileAlike) {
     std::string digests[2];
     for (std::string& digest : digests) {
         ScratchFolder folder;
-        ASSERT_TRUE(romfile::WriteResourceFile(folder.Path() / "resource.rom",
-                                               {romfile::PatternBytes(64, 1), romfile::PatternBytes(64, 2)}));
-        ASSERT_TRUE(folder.Write("input.txt", "1 key 25 down\n2 key 25 up\n4 button 0 down\n6 mouse -3 2\n"));
-        const RunResult run =
-            RunProgram(folder, "KOLVAREN_INPUT=input.txt KOLVAREN_DIGEST=digest.txt KOLVAREN_MAX_FRAMES=120");
+        ASSERT_TRUE(romfile::WriteResourceFile(
+            folder.Path() / "resource.rom",
+            {romfile::PatternBytes(64, 1), romfile::PatternBytes(64, 2)}));
+        ASSERT_TRUE(folder.Write("input.txt",
+                                 "1 key 25 down\n2 key 25 up\n4 button 0 down\n6 mouse -3 2\n"));
+        const RunResult run = RunProgram(
+            folder, "KOLVAREN_INPUT=input.txt KOLVAREN_DIGEST=digest.txt KOLVAREN_MAX_FRAMES=120");
         EXPECT_EQ(run.status, 0) << run.errors;
         ASSERT_TRUE(folder.Has("digest.txt"));
         digest = folder.Read("digest.txt");

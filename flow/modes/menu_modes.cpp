@@ -8,11 +8,10 @@
 // slots and picks the next mode.
 #include <cstdlib>
 
-#include "engine/base/random.h"
-
 #include "enemies/collision_judge.h"
 #include "engine/app/game_world.h"
 #include "engine/app/main_frame.h"
+#include "engine/base/random.h"
 #include "engine/data/environment.h"
 #include "flow/tasks/front_end_scenes.h"
 #include "world/effects/effect_family41.h"
@@ -39,10 +38,9 @@ struct SceneSlot {
 
 constexpr SceneSlot kBootSlots[] = {{13, 9, 0, 0}, {2, 0, 640, 480}};
 constexpr SceneSlot kOpeningSlots[] = {
-    {3, 0, 480, 180},  {4, 0, 256, 256},  {5, 0, 656, 496},  {6, 0, 656, 496},
-    {7, 0, 240, 240},  {8, 0, 240, 240},  {9, 0, 240, 240},  {10, 0, 240, 240},
-    {11, 0, 640, 480}, {12, 0, 640, 480}, {13, 0, 640, 480}, {2, 0, 640, 480},
-    {0, 0, 640, 480},
+    {3, 0, 480, 180},  {4, 0, 256, 256}, {5, 0, 656, 496},  {6, 0, 656, 496},  {7, 0, 240, 240},
+    {8, 0, 240, 240},  {9, 0, 240, 240}, {10, 0, 240, 240}, {11, 0, 640, 480}, {12, 0, 640, 480},
+    {13, 0, 640, 480}, {2, 0, 640, 480}, {0, 0, 640, 480},
 };
 constexpr SceneSlot kTitleSlots[] = {{13, 10, 0, 0}};
 constexpr SceneSlot kOptionsSlots[] = {{0, 11, 0, 0}, {1, 12, 0, 0}, {2, 13, 0, 0}};
@@ -64,8 +62,8 @@ void MakeSlots(const SceneSlot (&slots)[N]) {
     CScreen& screen = theWorld.m_screen;
     for (const SceneSlot& s : slots) {
         TraceCall(s.picture != 0 ? "screen.LoadSlot" : "screen.CreateSlot");
-        const bool made =
-            s.picture != 0 ? screen.LoadSlot(s.slot, s.picture) : screen.CreateSlot(s.slot, s.width, s.height);
+        const bool made = s.picture != 0 ? screen.LoadSlot(s.slot, s.picture)
+                                         : screen.CreateSlot(s.slot, s.width, s.height);
         if (!made || !screen.SetColorKey(s.slot, 0)) theWorld.m_requests.Set(kReqPictureFailed);
     }
 }
@@ -158,9 +156,10 @@ bool CMainFrame::EnterOpening() {
     SetInputRow(0, 0, 0);
     // The reset closes any movie, so the movie opens after it.
     ResetScene();
-    const bool fullScreen = GetEnvironmentValue(kEnvChangeDisplay.name, kEnvChangeDisplay.defaultValue) != 0;
-    const bool fromFile =
-        fullScreen && GetEnvironmentValue(kEnvOpeningMovie.name, kEnvOpeningMovie.defaultValue) == 0;
+    const bool fullScreen =
+        GetEnvironmentValue(kEnvChangeDisplay.name, kEnvChangeDisplay.defaultValue) != 0;
+    const bool fromFile = fullScreen && GetEnvironmentValue(kEnvOpeningMovie.name,
+                                                            kEnvOpeningMovie.defaultValue) == 0;
     TraceCall(fromFile ? "movie.OpenFile" : "movie.OpenResource");
     if (!theWorld.m_movie.Open(!fromFile)) theWorld.m_requests.Set(kReqMovieFailed);
     AddTask(kTaskOpening, 0);
@@ -271,8 +270,8 @@ bool CMainFrame::EnterOptions() {
     const u32 variant = NextRandom() & 3u;
     for (i32 column = 0; column < kBackdropColumns; ++column)
         for (i32 row = 0; row < kBackdropRows; ++row)
-            w.m_effectList.Add(
-                MakeSpawnRecord(column * kBackdropStepX, row * kBackdropStepY, kEffectTileScroll, variant));
+            w.m_effectList.Add(MakeSpawnRecord(column * kBackdropStepX, row * kBackdropStepY,
+                                               kEffectTileScroll, variant));
     StartFrameTimer();
     return NoRequest();
 }
@@ -302,7 +301,8 @@ bool CMainFrame::EnterPracticeSelect() {
     ScoreRecord record;
     w.m_records.GetRecord(0, record);
     TraceCall("snapshot.Restore");
-    if (record.snapshot) CScreenSnapshot::Restore(record.snapshot.get(), record.snapshotSize, kEffectStillPiece);
+    if (record.snapshot)
+        CScreenSnapshot::Restore(record.snapshot.get(), record.snapshotSize, kEffectStillPiece);
     StartFrameTimer();
     return NoRequest();
 }

@@ -27,9 +27,9 @@ using namespace front_end_text;
 
 // Overlays of the front-end family that the scenes add.
 constexpr TypeId kOverlayRisingLogo = 0x5f000002;
-constexpr TypeId kOverlayTypedLine = 0x5f000003;     // param: 0 the first line, else the second
+constexpr TypeId kOverlayTypedLine = 0x5f000003;  // param: 0 the first line, else the second
 constexpr TypeId kOverlaySelectCaption = 0x5f00001b;
-constexpr TypeId kOverlaySelectLabel = 0x5f00001c;   // param: character 0..2
+constexpr TypeId kOverlaySelectLabel = 0x5f00001c;     // param: character 0..2
 constexpr TypeId kOverlayControlCaption = 0x5f00001d;  // param: 1 key control
 
 // ---- boot screen ----
@@ -43,7 +43,8 @@ struct FkeyLabel {
     i32 x;
     const char* text;
 };
-constexpr FkeyLabel kFkeyLine[] = {{32, "color"}, {147, "auto"}, {262, "goto"}, {377, "list"}, {492, "run"}};
+constexpr FkeyLabel kFkeyLine[] = {
+    {32, "color"}, {147, "auto"}, {262, "goto"}, {377, "list"}, {492, "run"}};
 
 // ---- loading ----
 constexpr int kLoadId = 0;
@@ -77,7 +78,8 @@ void AddFade(i32 from, i32 to, i32 step) {
 void AddTextCell(i32 x, i32 y, u32 cell, u32 count, i32 mode) {
     const i32 at = static_cast<i32>((static_cast<u32>(y) << 16) | (static_cast<u32>(x) & 0xFFFFu));
     const i32 run = static_cast<i32>((count << 16) | (cell & 0xFFFFu));
-    theWorld.m_overlayList.Add(MakeSpawnRecord(at, run, kOverlayFrontTextCell, static_cast<u32>(mode)));
+    theWorld.m_overlayList.Add(
+        MakeSpawnRecord(at, run, kOverlayFrontTextCell, static_cast<u32>(mode)));
 }
 
 bool EndsWith(const char* text, const char* tail) {
@@ -160,7 +162,8 @@ bool UpdateBootScreen(CGameObject* self) {
     const bool lines = step >= 230 && step <= 289;
     if (step == 200 || lines) {
         for (const FkeyLabel& label : kFkeyLine)
-            w.m_screen.DrawText(0, label.x, kBootFkeyY, label.text, kBootTextSize, kBootInk, kBootPaper);
+            w.m_screen.DrawText(0, label.x, kBootFkeyY, label.text, kBootTextSize, kBootInk,
+                                kBootPaper);
     }
     if (lines) {
         w.m_screen.DrawText(0, 32, 32, kBootVersionLine, kBootTextSize, kBootInk, kBootPaper);
@@ -191,7 +194,8 @@ bool UpdateLoading(CGameObject* self) {
     }
     w.m_screen.Clear(180);
     char text[40];
-    std::snprintf(text, sizeof text, "Now Loading...%3d/%3d", static_cast<int>(id), static_cast<int>(kLoadStrings));
+    std::snprintf(text, sizeof text, "Now Loading...%3d/%3d", static_cast<int>(id),
+                  static_cast<int>(kLoadStrings));
     w.m_screen.DrawText(0, 0, 0, text, 32, 217, 180);
     work[kLoadId] = id + 1;
     if (work[kLoadId] >= kLoadStrings + 1) w.m_requests.Set(kReqDone);
@@ -209,7 +213,8 @@ struct ListMode {
 ListMode CurrentListMode() {
     const CGameWorld& w = theWorld;
     return {static_cast<u8>(w.m_options.Test(kOptKeyControl) ? 1 : 0),
-            static_cast<u8>(w.m_options.Test(kOptPractice) ? 1 : 0), static_cast<u8>(w.m_showNetRecords != 0 ? 1 : 0)};
+            static_cast<u8>(w.m_options.Test(kOptPractice) ? 1 : 0),
+            static_cast<u8>(w.m_showNetRecords != 0 ? 1 : 0)};
 }
 
 CRecordTable& ListTable(const ListMode& mode) {
@@ -232,7 +237,8 @@ void BuildBrowser(const ListMode& mode, i32 row, i32 rows) {
         AddTextCell(8 * run[0], 8 * run[1], run[2], run[3], 0);
     }
     const u8* title = mode.net != 0 ? kNetListTitle : kLocalListTitle;
-    for (i32 i = 0, x = mode.net != 0 ? 352 : 424; title[i] != 0; ++i, x += 24) AddTextCell(x, 0, title[i], 1, 1);
+    for (i32 i = 0, x = mode.net != 0 ? 352 : 424; title[i] != 0; ++i, x += 24)
+        AddTextCell(x, 0, title[i], 1, 1);
     if (mode.practice == 0) AddTextCell(328, 384, 64, 3, 0);
     ShowRecordSnapshot(row, kFontPicture);
     const CRecordTable& table = ListTable(mode);
@@ -301,9 +307,11 @@ bool UpdateRecordBrowser(CGameObject* self) {
                 changed = true;
             } else if (w.m_pad.cursorX - 320 >= kRowPitch || 320 - w.m_pad.cursorX >= kRowPitch) {
                 // A push wins only without a press: the fade out has begun.
-                i32 next = mode.keyControl + 2 * mode.practice + 4 * mode.net + (w.m_pad.cursorX >= 320 ? 1 : -1);
+                i32 next = mode.keyControl + 2 * mode.practice + 4 * mode.net +
+                           (w.m_pad.cursorX >= 320 ? 1 : -1);
                 next = (next + kListModes) % kListModes;
-                const u8 keyControl = static_cast<u8>(next & 1), practice = static_cast<u8>((next >> 1) & 1);
+                const u8 keyControl = static_cast<u8>(next & 1),
+                         practice = static_cast<u8>((next >> 1) & 1);
                 w.m_records.SetMode(keyControl, practice);
                 w.m_netRecords.SetMode(keyControl, practice);
                 w.m_options.SetTo(kOptKeyControl, keyControl);
@@ -398,8 +406,9 @@ bool UpdateTextScroller(CGameObject* self) {
     if (work[kScrollStarted] == 0) {
         for (i32 r = 0; r < kTextScreenRows; ++r)
             for (i32 c = 0; c < kScreenColumns; ++c)
-                DrawTextQuadrant(c, r, TextMapCode(map, size, static_cast<i64>(kTextScreenColumns) * r + c),
-                                 kScrollSlot);
+                DrawTextQuadrant(
+                    c, r, TextMapCode(map, size, static_cast<i64>(kTextScreenColumns) * r + c),
+                    kScrollSlot);
         w.m_effectList.Add(MakeSpawnRecord(0, 0, kEffectPageScroll, 1));
         w.m_effectList.Add(MakeSpawnRecord(0, 0, kEffectPageScroll, 0));
         work[kScrollStarted] = -1;
@@ -413,15 +422,17 @@ bool UpdateTextScroller(CGameObject* self) {
         for (i32 s = 0; s < steps; ++s) {
             if (target > pos) {
                 for (i32 r = 0; r < kTextScreenRows; ++r)
-                    DrawTextQuadrant(Mod80(pos), r,
-                                     TextMapCode(map, size, static_cast<i64>(kTextScreenColumns) * r + pos + 80),
-                                     kScrollSlot);
+                    DrawTextQuadrant(
+                        Mod80(pos), r,
+                        TextMapCode(map, size, static_cast<i64>(kTextScreenColumns) * r + pos + 80),
+                        kScrollSlot);
                 pos += 1;
             } else {
                 for (i32 r = 0; r < kTextScreenRows; ++r)
-                    DrawTextQuadrant(Mod80(pos - 1), r,
-                                     TextMapCode(map, size, static_cast<i64>(kTextScreenColumns) * r + pos - 1),
-                                     kScrollSlot);
+                    DrawTextQuadrant(
+                        Mod80(pos - 1), r,
+                        TextMapCode(map, size, static_cast<i64>(kTextScreenColumns) * r + pos - 1),
+                        kScrollSlot);
                 pos -= 1;
             }
         }

@@ -33,11 +33,17 @@ struct FontWord {
 inline constexpr u8 Cell(int column, int row) { return static_cast<u8>(column * 8 + row); }
 
 inline constexpr FontWord kFontWords[] = {
-    {Cell(0, 0), "NAME"},  {Cell(4, 0), "MISS"},   {Cell(8, 0), "STG"},
-    {Cell(11, 0), "SHOT"}, {Cell(15, 0), "LASER"}, {Cell(20, 0), "SHIP"},
+    {Cell(0, 0), "NAME"},
+    {Cell(4, 0), "MISS"},
+    {Cell(8, 0), "STG"},
+    {Cell(11, 0), "SHOT"},
+    {Cell(15, 0), "LASER"},
+    {Cell(20, 0), "SHIP"},
     {Cell(0, 1), "0123456789"},
     {Cell(11, 1), "ABCD"},  // the four characters' marks
-    {Cell(0, 2), "SCORE"}, {Cell(5, 2), "GAME"},   {Cell(9, 2), "PRAC"},
+    {Cell(0, 2), "SCORE"},
+    {Cell(5, 2), "GAME"},
+    {Cell(9, 2), "PRAC"},
     {Cell(13, 2), "%/:<>"},  // '%' stands for the per-mille sign
     {Cell(0, 3), "ABCDEFGHIJKLMNOPQR"},
     {Cell(0, 4), "STUVWXYZ0123456789"},
@@ -79,11 +85,11 @@ inline constexpr u8 kBrowserListLabels[8][3] = {
 // The titles, one cell per character, ended by 0: "NET RANKINGS" (12) and
 // "HI-SCORES" (9).
 inline constexpr u8 kNetListTitle[13] = {
-    Cell(13, 3), Cell(4, 3), Cell(1, 4), kEmptyCell, Cell(17, 3), Cell(0, 3), Cell(13, 3),
-    Cell(10, 3), Cell(8, 3), Cell(13, 3), Cell(6, 3), Cell(0, 4), 0,
+    Cell(13, 3), Cell(4, 3), Cell(1, 4),  kEmptyCell, Cell(17, 3), Cell(0, 3), Cell(13, 3),
+    Cell(10, 3), Cell(8, 3), Cell(13, 3), Cell(6, 3), Cell(0, 4),  0,
 };
 inline constexpr u8 kLocalListTitle[10] = {
-    Cell(7, 3), Cell(8, 3), Cell(0, 5), Cell(0, 4), Cell(2, 3),
+    Cell(7, 3),  Cell(8, 3),  Cell(0, 5), Cell(0, 4), Cell(2, 3),
     Cell(14, 3), Cell(17, 3), Cell(4, 3), Cell(0, 4), 0,
 };
 

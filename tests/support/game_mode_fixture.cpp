@@ -7,6 +7,7 @@
 #include "engine/platform/picture_paths.h"
 #include "tests/support/bmp_writer.h"
 #include "tests/support/fresh_world.h"
+#include "tests/support/front_end_data.h"
 #include "tests/support/kgd_writer.h"
 #include "tests/support/script_writer.h"
 #include "world/objects/world_digest.h"
@@ -89,6 +90,14 @@ void GameModeRig::SetEntries(const std::map<u16, std::vector<u8>>& entries) {
     for (const auto& [id, bytes] : entries) m_entryBytes[id] = bytes;
     m_entries.reset();
     m_entries = std::make_unique<ScopedResourceEntries>(m_entryBytes);
+}
+
+void GameModeRig::UseFrontEndData(const std::map<u16, std::vector<u8>>& except) {
+    for (const FrontEndPicture& p : FrontEndPictures())
+        m_folder->Write(ResourceString(p.id), FrontEndPictureFile(p.id));
+    std::map<u16, std::vector<u8>> entries = FrontEndEntries();
+    for (const auto& [id, bytes] : except) entries[id] = bytes;
+    SetEntries(entries);
 }
 
 bool GameModeRig::WritePicture(u32 id, int width, int height, u8 fill) {

@@ -47,6 +47,10 @@ class GameModeRig {
     bool WritePicture(u32 id, int width, int height, u8 fill);
     bool WritePicture(u32 id, int width, int height, const std::function<u8(int x, int y)>& pixel);
 
+    // The front end's pictures, palettes and entries (front_end_data.h); the
+    // archive entries given in `except` stay as they are.
+    void UseFrontEndData(const std::map<u16, std::vector<u8>>& except = {});
+
     // Input events by frame wait (the number of the wait, from 0, after which
     // they take effect); `text` in the KOLVAREN_INPUT form.
     void Script(const std::string& text);

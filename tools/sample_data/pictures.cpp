@@ -7,6 +7,7 @@
 
 #include "engine/platform/picture_paths.h"
 #include "engine/platform/screen.h"
+#include "flow/tasks/front_end_text.h"
 #include "tests/support/bmp_writer.h"
 #include "tests/support/kgd_writer.h"
 #include "tools/sample_data/sample_data.h"
@@ -148,6 +149,15 @@ Canvas FontSheet() {
         const int x = 24 * (cell >> 3), y = 24 * (cell & 7);
         const std::string ch(1, static_cast<char>(0x20 + cell % 64));
         c.Text(x + 4, y + 2, ch, Hue((cell / 64) * 4 + 2, 10), 3);
+    }
+    // The cells the front end's texts name hold the letters they stand for.
+    for (const front_end_text::FontWord& word : front_end_text::kFontWords) {
+        for (int i = 0; word.text[i] != '\0'; ++i) {
+            const int cell = word.firstCell + 8 * i;
+            const int x = 24 * (cell >> 3), y = 24 * (cell & 7);
+            c.Fill(x, y, 24, 24, kKey);
+            c.Text(x + 4, y + 2, std::string(1, word.text[i]), kWhite, 3);
+        }
     }
     return c;
 }
