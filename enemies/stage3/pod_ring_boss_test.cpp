@@ -432,6 +432,78 @@ TEST_F(PodRingBossTest, PodsOfABossThatHasGoneBurstAtOnce) {
     EXPECT_EQ(AddsTo(kListEffect, kEffectDebris).size(), 15u);
 }
 
+i32 DistanceSquared(const CEnemy* pod, i32 x, i32 y) {
+    const i32 dx = pod->m_x - x;
+    const i32 dy = pod->m_y - y;
+    return dx * dx + dy * dy;
+}
+
+// The pattern's own moves carry over from frame to frame: the lunge goes out
+// at the ship and comes back, the circling pods close on a circle of 240
+// about the ship, the rolling ring travels at the ship at about 6 pixels a
+// frame, and the ring patterns leave to the right at 6 a frame.
+TEST_F(PodRingBossTest, PatternMovesCarryTheirPodsAway) {
+    for (const i32 wave : {1, 2, 3, 5}) {
+        MakeFreshWorld();
+        SetUp();
+        SetLevel(kNever);
+        SCOPED_TRACE(wave);
+        CEnemy* boss = SpawnBoss();
+        ASSERT_TRUE(RunToState(boss, 2));
+        boss->m_work[kWaves] = wave;
+        RunFrames(1);
+        const std::vector<CEnemy*> pods = Pods();
+        ASSERT_EQ(pods.size(), 7u);
+        const CEnemy* pod = pods[0];  // its clock is the boss's count
+        auto runTo = [&](i32 f) {
+            while (boss->m_work[kFrames] < f) RunFrames(1);
+        };
+        switch (wave) {
+            case 1: {  // state 4: the lunge
+                runTo(120);
+                const i32 start = DistanceSquared(pod, 100, 240);
+                runTo(150);
+                const i32 out = DistanceSquared(pod, 100, 240);
+                EXPECT_LT(out, start / 4);
+                runTo(220);
+                EXPECT_GT(DistanceSquared(pod, 100, 240), out);
+                break;
+            }
+            case 2: {  // state 5: circling the ship
+                runTo(400);
+                const i32 d = DistanceSquared(pod, 100, 240);
+                EXPECT_GT(d, 200 * 200);
+                EXPECT_LT(d, 280 * 280);
+                runTo(470);
+                const i32 x = pod->m_x;
+                runTo(480);
+                EXPECT_EQ(pod->m_x, x + 100);
+                break;
+            }
+            case 3: {  // state 6: on the ring, then off to the right
+                runTo(345);
+                const i32 x = pod->m_x;
+                runTo(355);
+                EXPECT_EQ(pod->m_x, x + 60);
+                break;
+            }
+            case 5: {  // state 8: the whole ring rolls at the ship
+                runTo(210);
+                i32 cx = 0;
+                for (const CEnemy* p : pods) cx += p->m_x;
+                runTo(240);
+                i32 cx2 = 0;
+                for (const CEnemy* p : pods) cx2 += p->m_x;
+                const i32 moved = (cx - cx2) / 7;  // toward the ship at x 100
+                EXPECT_GT(moved, 30 * 5);
+                EXPECT_LT(moved, 30 * 7);
+                break;
+            }
+        }
+        for (const CEnemy* p : pods) EXPECT_EQ(p->m_alive, 1);
+    }
+}
+
 std::vector<u64> RunScene() {
     MakeFreshWorld();
     EnemyTest::SetShip(120, 300);
