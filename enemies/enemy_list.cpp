@@ -5,6 +5,7 @@
 #include "enemies/stage2/enemy_family24.h"
 #include "enemies/stage3/enemy_family25.h"
 #include "enemies/stage5/enemy_family27.h"
+#include "enemies/stage6/enemy_family28.h"
 #include "engine/app/game_world.h"
 #include "engine/base/wrap.h"
 #include "engine/platform/sprite_list.h"
@@ -37,6 +38,9 @@ void SetUpEnemyFamily(CEnemy& e, const SpawnRecord& record) {
             break;
         case 0x27000000:
             InitEnemyFamily27(e, record);
+            break;
+        case 0x28000000:
+            InitEnemyFamily28(e, record);
             break;
         case 0x2b000000:
             InitEnemyFamily2B(e, record);
