@@ -4,6 +4,7 @@
 #include "enemies/stage1/enemy_family23.h"
 #include "enemies/stage2/enemy_family24.h"
 #include "enemies/stage3/enemy_family25.h"
+#include "enemies/stage4/enemy_family26.h"
 #include "enemies/stage5/enemy_family27.h"
 #include "enemies/stage6/enemy_family28.h"
 #include "engine/app/game_world.h"
@@ -35,6 +36,9 @@ void SetUpEnemyFamily(CEnemy& e, const SpawnRecord& record) {
             break;
         case 0x25000000:
             InitEnemyFamily25(e, record);
+            break;
+        case 0x26000000:
+            InitEnemyFamily26(e, record);
             break;
         case 0x27000000:
             InitEnemyFamily27(e, record);
