@@ -2,7 +2,8 @@
 // stage's tentacle boss with both pods, two unrolled tentacles of sixteen
 // segments, its gun arm, missiles and bullets; a hundred second-stage fliers
 // of nine kinds; the third stage's pod-ring boss in a wave of seven pods
-// firing at random points beside a dart carrier and its darts; one frame's
+// firing at random points beside a dart carrier and its darts; the fourth
+// stage's swarm of 32, both snakes and a ring bomber's volley; one frame's
 // update of the enemy and enemy-shot lists.
 #include <benchmark/benchmark.h>
 
@@ -12,6 +13,7 @@
 #include "enemies/stage1/enemy_family23.h"
 #include "enemies/stage2/enemy_family24.h"
 #include "enemies/stage3/enemy_family25.h"
+#include "enemies/stage4/enemy_family26.h"
 #include "engine/app/game_world.h"
 #include "engine/base/math_tables.h"
 #include "engine/base/wrap.h"
@@ -132,6 +134,40 @@ void BM_PodRingBossWave(benchmark::State& state) {
     MakeFreshWorld();
 }
 BENCHMARK(BM_PodRingBossWave)->Unit(benchmark::kMicrosecond);
+
+// The swarm and both snakes 240 frames in (the Lissajous snake's 30
+// segments all out, the sine snake's trail across the field), and a ring
+// bomber one frame before y 240.
+void SetUpStage4Swarm() {
+    MakeFreshWorld();
+    CGameWorld& w = theWorld;
+    w.m_playerX = 100;
+    w.m_playerY = 240;
+    w.m_level = 1600;
+    w.m_enemyList.Add(MakeSpawnRecord(664, 240, kEnemySwarmMother, 0u));
+    w.m_enemyList.Add(MakeSpawnRecord(0, 0, kEnemyLissajousSnake, 0u));
+    w.m_enemyList.Add(MakeSpawnRecord(664, 240, kEnemySineSnake, 0u));
+    for (int frame = 0; frame < 240; ++frame) UpdateEnemies();
+    w.m_enemyList.Add(MakeSpawnRecord(400, 238, kEnemyRingBomber, 0u));
+}
+
+void BM_Stage4SwarmAndSnakes(benchmark::State& state) {
+    SetUpStage4Swarm();
+    int frames = 0;
+    for (auto _ : state) {
+        UpdateEnemies();
+        if (++frames == 60) {
+            state.PauseTiming();
+            SetUpStage4Swarm();
+            frames = 0;
+            state.ResumeTiming();
+        }
+    }
+    state.counters["enemies"] = theWorld.m_enemyList.Count();
+    state.counters["bullets"] = theWorld.m_enemyShotList.Count();
+    MakeFreshWorld();
+}
+BENCHMARK(BM_Stage4SwarmAndSnakes)->Unit(benchmark::kMicrosecond);
 
 bool SetUp() { return BuildMathTables(); }
 
