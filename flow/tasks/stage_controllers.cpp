@@ -2,6 +2,7 @@
 // statement, which replays rely on; "rand n" is NextRandom() % n.
 #include "flow/tasks/stage_controllers.h"
 
+#include "enemies/stage4/enemy_family26.h"
 #include "engine/app/app_flags.h"
 #include "engine/app/game_world.h"
 #include "engine/base/geometry.h"
@@ -64,18 +65,6 @@ bool BitSet(const i32* words, i32 bit) {
 
 // ---- stage 4 timetable ----
 
-constexpr TypeId kEnemyS4Lead = 0x26000001;
-constexpr TypeId kEnemyS4Diver = 0x26000002;
-constexpr TypeId kEnemyS4Faller = 0x26000003;
-constexpr TypeId kEnemyS4Pair = 0x26000004;
-constexpr TypeId kEnemyS4Large5 = 0x26000005;
-constexpr TypeId kEnemyS4Large6 = 0x26000006;
-constexpr TypeId kEnemyS4Wave = 0x26000007;
-constexpr TypeId kEnemyS4Mid = 0x26000008;
-constexpr TypeId kEnemyS4Row = 0x26000009;
-constexpr TypeId kEnemyS4Big = 0x2600000b;
-constexpr TypeId kEnemyS4Boss = 0x2600000c;
-constexpr TypeId kEnemyS4Post = 0x2600000f;
 constexpr u32 kSilent = 0xFFFFFFFFu;
 
 constexpr TimelineStep Step(i32 frame, i32 x, i32 y, TypeId id, u32 param = 0) {
@@ -86,59 +75,59 @@ constexpr TimelineStep kEndMark{TimelineStep::kEnd, 0, 0, 0, 0, 0};
 
 constexpr TimelineStep kStage4Timeline[] = {
     // 1
-    Step(0, 7, 12, kTaskWaveGenerator, kEnemyS4Lead),
+    Step(0, 7, 12, kTaskWaveGenerator, kEnemyBoxBouncer),
     kWaitMark,
     // 2
     Step(0, 24, 240, kOverlayWarning),
-    Step(60, -24, 240, kEnemyS4Diver),
+    Step(60, -24, 240, kEnemyStalker),
     kWaitMark,
     // 3
     Step(0, 600, 24, kOverlayWarning),
     Step(0, 600, 456, kOverlayWarning, kSilent),
-    Step(60, 600, -125, kEnemyS4Faller),
-    Step(70, 600, 596, kEnemyS4Faller),
-    Step(80, 600, -120, kEnemyS4Faller),
-    Step(90, 600, 598, kEnemyS4Faller),
-    Step(100, 600, -118, kEnemyS4Faller),
-    Step(110, 600, 602, kEnemyS4Faller),
-    Step(120, 600, -122, kEnemyS4Faller),
-    Step(130, 600, 600, kEnemyS4Faller),
+    Step(60, 600, -125, kEnemySwerver),
+    Step(70, 600, 596, kEnemySwerver),
+    Step(80, 600, -120, kEnemySwerver),
+    Step(90, 600, 598, kEnemySwerver),
+    Step(100, 600, -118, kEnemySwerver),
+    Step(110, 600, 602, kEnemySwerver),
+    Step(120, 600, -122, kEnemySwerver),
+    Step(130, 600, 600, kEnemySwerver),
     kWaitMark,
     // 4
     Step(0, 400, 24, kOverlayWarning),
     Step(0, 400, 456, kOverlayWarning, kSilent),
-    Step(60, 400, -117, kEnemyS4Faller),
-    Step(70, 400, 604, kEnemyS4Faller),
-    Step(80, 400, -120, kEnemyS4Faller),
-    Step(90, 400, 600, kEnemyS4Faller),
-    Step(100, 400, -116, kEnemyS4Faller),
-    Step(110, 400, 599, kEnemyS4Faller),
-    Step(120, 400, -125, kEnemyS4Faller),
-    Step(130, 400, 595, kEnemyS4Faller),
-    Step(140, 400, -80, kEnemyS4Post, 1),
-    Step(150, 400, 560, kEnemyS4Post, 1),
+    Step(60, 400, -117, kEnemySwerver),
+    Step(70, 400, 604, kEnemySwerver),
+    Step(80, 400, -120, kEnemySwerver),
+    Step(90, 400, 600, kEnemySwerver),
+    Step(100, 400, -116, kEnemySwerver),
+    Step(110, 400, 599, kEnemySwerver),
+    Step(120, 400, -125, kEnemySwerver),
+    Step(130, 400, 595, kEnemySwerver),
+    Step(140, 400, -80, kEnemySwinger, 1),
+    Step(150, 400, 560, kEnemySwinger, 1),
     kWaitMark,
     // 5
-    Step(60, 664, 120, kEnemyS4Pair),
-    Step(60, 664, 360, kEnemyS4Pair),
+    Step(60, 664, 120, kEnemyLaserShySprayer),
+    Step(60, 664, 360, kEnemyLaserShySprayer),
     kWaitMark,
     // 6
-    Step(60, 0, 0, kEnemyS4Large5),
+    Step(60, 0, 0, kEnemyLissajousSnake),
     kWaitMark,
     // 7
-    Step(60, 0, 0, kEnemyS4Large6),
+    Step(60, 0, 0, kEnemySineSnake),
     kWaitMark,
     // 8
-    Step(60, 15, 8, kTaskWaveGenerator, kEnemyS4Wave),
+    Step(60, 15, 8, kTaskWaveGenerator, kEnemyBoomerang),
     kWaitMark,
     // 9
-    Step(60, 664, 240, kEnemyS4Mid),
+    Step(60, 664, 240, kEnemySwarmMother),
     kWaitMark,
     // 10
-    Step(60, 664, 60, kEnemyS4Row),
-    Step(60, 664, 180, kEnemyS4Row),
-    Step(60, 664, 300, kEnemyS4Row),
-    Step(60, 664, 420, kEnemyS4Row),
+    Step(60, 664, 60, kEnemyHoppingGunner),
+    Step(60, 664, 180, kEnemyHoppingGunner),
+    Step(60, 664, 300, kEnemyHoppingGunner),
+    Step(60, 664, 420, kEnemyHoppingGunner),
     kWaitMark,
     // 11
     Step(60, 0, 0, kTaskColumnSpawner, 8),
@@ -147,11 +136,11 @@ constexpr TimelineStep kStage4Timeline[] = {
     Step(60, 0, 0, kTaskColumnSpawner, 8),
     kWaitMark,
     // 13
-    Step(60, 664, 240, kEnemyS4Big),
+    Step(60, 664, 240, kEnemyHeightFollower),
     kWaitMark,
     // 14
     Step(0, 616, 400, kOverlayWarning),
-    Step(60, 0, 0, kEnemyS4Boss, 8),
+    Step(60, 0, 0, kEnemyLapRunner, 8),
     kEndMark,
 };
 constexpr i32 kStage4StepCount =

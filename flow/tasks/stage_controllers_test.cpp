@@ -334,7 +334,7 @@ class Stage4Test : public ControllerTest {
   protected:
     // Runs the timetable in whole world frames until it ends. Every enemy it
     // releases stays on the field for linger frames (0: it ends on its first
-    // update, as a fast player would have it).
+    // update, as a fast player would have it), whatever its own routine.
     int Run(u32 character, int linger, int limit = 20000) {
         theWorld.m_options.SetField(kOptCharacter, character);
         const CSystemTask* task = AddTask(kTaskStage4Timeline);
@@ -343,11 +343,13 @@ class Stage4Test : public ControllerTest {
         for (int frame = 1; frame <= limit; ++frame) {
             m_update = frame;
             UpdateWorld();
-            if (linger > 0) {
-                for (CGameObject* o = theWorld.m_enemyList.Head(); o != nullptr; o = o->m_next) {
-                    if (o->m_update != &CGameObject::EndAtOnce) continue;
+            for (CGameObject* o = theWorld.m_enemyList.Head(); o != nullptr; o = o->m_next) {
+                if (o->m_update == &CGameObject::UpdateCountdown) continue;
+                if (linger > 0) {
                     o->m_update = &CGameObject::UpdateCountdown;
                     o->m_work[0] = linger;
+                } else {
+                    o->m_update = &CGameObject::EndAtOnce;
                 }
             }
             if (task->m_alive == 0) {

@@ -114,6 +114,10 @@ TEST_F(TaskTest, UnknownIdentifiersEndOnTheirFirstUpdateWithoutADraw) {
 
 // ---- wave generator and field-clear wait ----
 
+// A kind of the stage-4 family that has no set-up: it draws nothing and ends
+// on its first update.
+constexpr TypeId kUnknownEnemy = 0x26000019;
+
 TEST_F(TaskTest, WaveGeneratorSpawnsByItsMaskAndCount) {
     struct Case {
         i32 mask;
@@ -130,7 +134,7 @@ TEST_F(TaskTest, WaveGeneratorSpawnsByItsMaskAndCount) {
     for (const Case& c : cases) {
         MakeFreshWorld();
         SetStageDevices(&devices);
-        const CSystemTask* task = AddTask(0x61000001, c.mask, c.count, 0x26000001);
+        const CSystemTask* task = AddTask(0x61000001, c.mask, c.count, kUnknownEnemy);
         ScopedSpawnLog spawns;
         std::vector<i32> expectedY;
         std::vector<int> updates;
@@ -160,7 +164,7 @@ TEST_F(TaskTest, WaveGeneratorSpawnsByItsMaskAndCount) {
             EXPECT_EQ(e.y, expectedY[i]);
             EXPECT_GE(e.y, 60);
             EXPECT_LE(e.y, 419);
-            EXPECT_EQ(e.typeId, 0x26000001u);
+            EXPECT_EQ(e.typeId, kUnknownEnemy);
             EXPECT_EQ(e.param, 0u);
         }
     }
@@ -191,12 +195,12 @@ TEST_F(TaskTest, FieldClearWaitHoldsWhileAnythingIsOnTheField) {
     for (const Case& c : cases) {
         MakeFreshWorld();
         CGameObject* lasting[2] = {};
-        if (c.enemy) lasting[0] = theWorld.m_enemyList.Add(MakeSpawnRecord(0, 0, 0x26000001));
+        if (c.enemy) lasting[0] = theWorld.m_enemyList.Add(MakeSpawnRecord(0, 0, kUnknownEnemy));
         if (c.enemyShot)
             lasting[1] = theWorld.m_enemyShotList.Add(MakeSpawnRecord(0, 0, 0x3f000001));
         for (CGameObject* o : lasting)
             if (o != nullptr) o->m_update = &Stay;
-        if (c.generator) AddTask(0x61000001, 0, 2, 0x26000001);
+        if (c.generator) AddTask(0x61000001, 0, 2, kUnknownEnemy);
         const CSystemTask* wait = AddTask(0x61000002);
         int cleared = 0;
         for (int frame = 1; frame <= 10 && cleared == 0; ++frame) {
