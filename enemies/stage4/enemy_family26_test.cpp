@@ -33,7 +33,8 @@ using Family26Test = EnemyTest;
 constexpr i32 kAlwaysFires = 2000;
 constexpr i32 kNeverFires = -3000;
 
-// Every effect Add with the velocity pair its record points to.
+// Every explosion and debris added, with the velocity pair its record points
+// to (the lasers' own effects left out).
 struct EffectAdd {
     TypeId typeId;
     i32 x, y;
@@ -45,6 +46,7 @@ class EffectRecorder {
     EffectRecorder() : m_previous(theSpawnHook) {
         m_hook = [this](u8 list, const SpawnRecord& r) {
             if (list != kListEffect) return;
+            if (r.typeId != kEffectExplosion && r.typeId != kEffectDebris) return;
             const POINT* v = r.Pointer<POINT>();
             adds.push_back({r.typeId, r.x, r.y, v != nullptr ? *v : POINT{}});
         };
@@ -700,18 +702,6 @@ TEST_F(Family26Test, FollowerAndMemberMoveThenFireTheirPartingShot) {
     }
 }
 
-// A laser that stays where the test puts it; the judge hits with it.
-CGameObject* MakeLaser() {
-    CGameObject* laser = theWorld.m_effectList.Add(MakeSpawnRecord(0, 0, kEffectLockOnLaser, 0u));
-    laser->m_update = &EnemyTest::KeepAlive;
-    return laser;
-}
-
-void LaserHit(CGameObject* laser, CEnemy* e) {
-    laser->m_life = 1;
-    CCollisionJudge::OnLaserHitsEnemy(laser, e);
-}
-
 TEST_F(Family26Test, LissajousSnakeSpawns30SegmentsAndFiresItsFan) {
     SetLevel(kAlwaysFires);
     SetShip(100, 240);
@@ -764,18 +754,17 @@ TEST_F(Family26Test, TwentyHitsEndTheLissajousSnakeWithPointsAndBurstItsSegments
         if (o != head) segments.push_back(const_cast<CEnemy*>(static_cast<const CEnemy*>(o)));
     }
     ASSERT_EQ(segments.size(), 30u);
-    CGameObject* laser = MakeLaser();
     // Nineteen hits over three frames, on the head and on segments: no end
     // yet. Two hits on one member before its update count as one.
-    LaserHit(laser, head);
-    LaserHit(laser, head);
+    LaserHit(head);
+    LaserHit(head);
     for (size_t k = 0; k < 18; ++k) {
-        LaserHit(laser, segments[k]);
+        LaserHit(segments[k]);
         if (k % 6 == 5) RunFrames(1);
     }
     RunFrames(1);
     // The twentieth, on a segment.
-    LaserHit(laser, segments[29]);
+    LaserHit(segments[29]);
     RunFrames(1);  // the segment counts it on the head
     EXPECT_EQ(head->m_work[snake26::kHitsLeft], 0);
     EXPECT_NE(head->m_alive, 0);
@@ -867,9 +856,8 @@ TEST_F(Family26Test, LasersEndTheSineSnakeWithoutPoints) {
     RunFrames(40);
     std::vector<const CGameObject*> segs = LivingOf(theWorld.m_enemyList, kEnemySineSnake);
     ASSERT_EQ(segs.size(), 21u);
-    CGameObject* laser = MakeLaser();
     for (int k = 0; k < 20; ++k) {
-        LaserHit(laser, const_cast<CEnemy*>(static_cast<const CEnemy*>(segs[1 + k])));
+        LaserHit(const_cast<CEnemy*>(static_cast<const CEnemy*>(segs[1 + k])));
     }
     RunFrames(1);  // the segments count their hits on the head
     EXPECT_EQ(head->m_work[snake26::kHitsLeft], 0);
