@@ -185,6 +185,7 @@ u64 DigestList(const CObjectList& list, u64 h) {
             h = Mix(h, s->src.bottom);
             h = Mix(h, s->destX);
             h = Mix(h, s->destY);
+            h = Mix(h, static_cast<u32>(s->visible));
         }
     }
     return h;
