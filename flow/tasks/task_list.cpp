@@ -4,15 +4,15 @@
 #include "flow/tasks/front_end_scenes.h"
 #include "flow/tasks/stage_controllers.h"
 #include "flow/tasks/task_family61.h"
+#include "player/pod_controllers.h"
 #include "world/objects/call_trace.h"
 
 namespace {
 
 // Picks the set-up by the TypeId: the directors by kind, the stage
-// controllers by identifier, the front end's scenes by kind. A TypeId that no
-// set-up knows (the pod controllers of family 0x6e and the trial of 0x6b
-// among them, until they are built) keeps the base routine and ends on its
-// first update.
+// controllers by identifier, the front end's scenes and the option pods by
+// kind. A TypeId that no set-up knows (the trial of 0x6b among them, until it
+// is built) keeps the base routine and ends on its first update.
 void SetUpSystemTask(CSystemTask& task, const SpawnRecord& record) {
     switch (TypeIdTopByte(task.m_typeId)) {
         case 0x61:
@@ -31,7 +31,9 @@ void SetUpSystemTask(CSystemTask& task, const SpawnRecord& record) {
         case 0x6f:
             InitFrontEndScene(task, record);
             break;
-        case 0x6e:  // the pod controllers: their set-up comes with the pods
+        case kPodControllerFamily:
+            InitPodController(task, record);
+            break;
         default:
             break;
     }

@@ -19,6 +19,7 @@ void PlayerTest::SetUp() {
     m_spawns.clear();
     m_sounds.clear();
     m_steps = 0;
+    m_stepTasks = false;
     m_button1 = m_button2 = m_previous1 = m_previous2 = false;
     m_cursorX = m_cursorY = 0;
     theCallTrace = &m_trace;
@@ -109,6 +110,7 @@ void PlayerTest::Step(int n) {
         w.m_frameCount += 1;
         w.m_playerList.Update();
         w.m_playerShotList.Update();
+        if (m_stepTasks) w.m_taskList.Update();
         TakeSounds();
     }
 }

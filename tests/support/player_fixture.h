@@ -59,8 +59,10 @@ class PlayerTest : public FreshWorldTest {
     void Hold(bool button1, bool button2);
     void Cursor(i32 x, i32 y);
     // n frames of play for the player side: the frame count rises, the pad takes the script,
-    // then the player list and the player-shot list update.
+    // then the player list and the player-shot list update (and the task list last, once
+    // StepTasks is on).
     void Step(int n = 1);
+    void StepTasks(bool on) { m_stepTasks = on; }
     int Steps() const { return m_steps; }
 
     const std::vector<PlayerSpawn>& Spawns() const { return m_spawns; }
@@ -85,6 +87,7 @@ class PlayerTest : public FreshWorldTest {
     std::vector<PlayerSpawn> m_spawns;
     std::vector<PlayerSound> m_sounds;
     int m_steps = 0;
+    bool m_stepTasks = false;
     bool m_button1 = false;
     bool m_button2 = false;
     bool m_previous1 = false;
