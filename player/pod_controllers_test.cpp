@@ -16,6 +16,7 @@
 #include "tests/support/pod_fixture.h"
 #include "world/effects/effect_family41.h"
 #include "world/objects/object_handles.h"
+#include "world/objects/world_digest.h"
 
 namespace {
 
@@ -729,6 +730,50 @@ TEST_F(PodTest, AControllerWithoutItsPodEndsAtOnceAndDoesNothing) {
     }
     EXPECT_TRUE(SpawnsOf(kPodRapidShot).empty());
     EXPECT_TRUE(SpawnsOf(kEffectRing).empty());
+}
+
+// ---- determinism ----
+
+// 600 frames of a capture under a scripted pad: the ship weaves, button 1 comes and goes, a
+// power-up runs from frame 200 to 300, and the bomb (button 1, then button 2 a frame later)
+// lets the captured enemy go at frame 561. The digest after every frame.
+class PodRunTest : public PodTest {
+  public:
+    std::vector<u64> Fly(u32 kinds) {
+        SetUp();
+        AddTarget(520, 120);
+        AddTarget(480, 380);
+        Capture(200, 240, 260, 200, kinds);
+        std::vector<u64> digests;
+        for (int f = 1; f <= 600; ++f) {
+            Cursor(200 + (f * 7) % 240, 180 + (f * 5) % 120);
+            const bool bomb = f >= 555 && f <= 560;
+            Hold((!bomb && (f / 37) % 3 != 0) || f == 560, f == 561);
+            if (f == 200) ShipWork(*Ship()).m_powerClock = -100;
+            Step();
+            digests.push_back(WorldDigest());
+            if (f == 560) {
+                EXPECT_EQ(Controllers().size(), (kinds & 0xF00) != 0 ? 3u : 2u)
+                    << std::hex << kinds;
+            }
+        }
+        EXPECT_TRUE(Controllers().empty()) << std::hex << kinds;
+        EXPECT_EQ(Pod(), nullptr) << std::hex << kinds;
+        return digests;
+    }
+};
+
+TEST_F(PodRunTest, ACaptureFlownTwiceGivesTheSameDigestEveryFrame) {
+    for (const u32 kinds :
+         {0x0356u, 0x0612u, 0x0143u, 0x0577u, 0x0421u, 0x0264u, 0x0158u, 0x0335u}) {
+        const std::vector<u64> first = Fly(kinds);
+        const std::vector<u64> second = Fly(kinds);
+        ASSERT_EQ(first.size(), second.size());
+        for (size_t f = 0; f < first.size(); ++f) {
+            ASSERT_EQ(first[f], second[f]) << std::hex << kinds << std::dec << " frame " << f + 1;
+        }
+        EXPECT_NE(first[100], first[101]);
+    }
 }
 
 }  // namespace
