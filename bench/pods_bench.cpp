@@ -11,13 +11,14 @@
 #include "engine/app/game_world.h"
 #include "engine/base/math_tables.h"
 #include "engine/platform/screen.h"
+#include "player/capture.h"
 #include "player/player_shots.h"
 #include "tests/support/fresh_world.h"
 
 namespace {
 
-// The detonation's thirty shots, as the captured enemy lets them go.
-constexpr TypeId kDetonationKind3 = kShotSwingBurst;
+// The detonation's thirty shots, as the captured enemy of fire kind 3 lets them go.
+const TypeId kDetonationKind3 = DetonationShotKind(3);
 
 void SetUpScreen() {
     theWorld.m_screen.InitWindowed(nullptr);
@@ -40,8 +41,8 @@ void StartDetonation() {
     CGameWorld& w = theWorld;
     w.m_playerShotList.Clear();
     w.m_effectList.Clear();
-    for (u32 i = 0; i < 60; i += 2) {
-        w.m_playerShotList.Add(MakeSpawnRecord(320, 240, kDetonationKind3, i));
+    for (u32 i = 0; i < kDetonationShots; ++i) {
+        w.m_playerShotList.Add(MakeSpawnRecord(320, 240, kDetonationKind3, 2 * i));
     }
     for (int n = 0; n < 62; ++n) Frame();
     for (CGameObject* o = w.m_playerShotList.Head(); o != nullptr; o = o->m_next) {
@@ -57,6 +58,7 @@ void BM_DetonationBurstFrame(benchmark::State& state) {
     SetUpScreen();
     i64 frames = 0;
     i64 shots = 0;
+    i64 effects = 0;
     StartDetonation();
     for (auto _ : state) {
         if (theWorld.m_playerShotList.Count() == 0) {
@@ -70,10 +72,13 @@ void BM_DetonationBurstFrame(benchmark::State& state) {
             theWorld.m_playerShotList.Draw();
         }
         shots += theWorld.m_playerShotList.Count();
+        effects += theWorld.m_effectList.Count();
         ++frames;
     }
     state.counters["shots"] =
         benchmark::Counter(static_cast<double>(shots) / static_cast<double>(frames));
+    state.counters["effects"] =
+        benchmark::Counter(static_cast<double>(effects) / static_cast<double>(frames));
     MakeFreshWorld();
 }
 // Argument 1: updated and drawn; 0: updated only.

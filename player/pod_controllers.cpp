@@ -38,7 +38,7 @@ struct Pair {
 Pair PodAndShip(const CGameObject& task) {
     CPlayerUnit* pod = UnitOf(task.m_work[0]);
     if (pod == nullptr) return {nullptr, nullptr};
-    CPlayerUnit* ship = UnitOf(pod->m_work[kPodShipWord]);
+    CPlayerUnit* ship = UnitOf(CapturedEnemyWork(*pod).m_ship);
     if (ship == nullptr) return {nullptr, nullptr};
     return {pod, ship};
 }
@@ -56,10 +56,8 @@ i32 PushOf(i32 n, i32 v, i32 bias) { return n / (v < 0 ? WrapSub(v, bias) : Wrap
 
 i32 Abs(i32 v) { return v < 0 ? WrapNeg(v) : v; }
 
-i32& AimOf(CGameObject& pod) { return pod.m_work[kPodAimWord]; }
-u32 AimDigit(const CGameObject& pod) {
-    return (static_cast<u32>(pod.m_work[kPodCaptureKindsWord]) >> 4) & 0xFu;
-}
+i32& AimOf(CGameObject& pod) { return CapturedEnemyWork(pod).m_aim; }
+i32 AimDigit(CGameObject& pod) { return CaptureAim(CapturedEnemyWork(pod).m_captureKinds); }
 
 void SetAim(CGameObject& pod, u32 aim) { AimOf(pod) = static_cast<i32>(aim); }
 
@@ -523,9 +521,9 @@ bool UpdatePodCharge(CGameObject* self) {
     const Pair p = PodAndShip(*self);
     if (p.pod == nullptr) return false;
     PodControllerWork c(*self);
-    const CPlayerUnit& pod = *p.pod;
+    CPlayerUnit& pod = *p.pod;
     const PadState& pad = theWorld.m_pad;
-    const i32 aim = pod.m_work[kPodAimWord];
+    const i32 aim = AimOf(pod);
     const i32 ox = WrapAdd(pod.m_x, LowHalf(aim) >> 3);
     const i32 oy = WrapAdd(pod.m_y, HighHalf(aim) >> 3);
     if (pad.pressed1 != 0) {

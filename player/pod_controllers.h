@@ -4,56 +4,40 @@
 // direction its shots take, written into its m_aim) and a fire controller (the shots it fires while
 // button 1 is held). All three take the captured enemy as param and keep its handle in m_pod; the
 // ship is the captured enemy's own m_ship. When either no longer resolves the controller does
-// nothing and ends.
+// nothing and ends. The captured enemy's words are CapturedEnemyWork's (player_units.h).
 //
 // An aim is packed into one word: x in the low half and y in the high half, both signed, a unit
 // vector × 256. Positions are whole pixels unless a routine says otherwise.
 #include "engine/base/types.h"
+#include "player/capture.h"
 #include "world/objects/game_object.h"
 #include "world/objects/spawn_record.h"
 #include "world/objects/type_id.h"
 
 class CSystemTask;
 
-// The family's top byte and its kinds: movement in the low digit, aim in the second, fire in the
-// third.
-inline constexpr u32 kPodControllerFamily = 0x6e;
-inline constexpr TypeId kPodTrail = 0x6e000001;
-inline constexpr TypeId kPodCircle = 0x6e000002;
-inline constexpr TypeId kPodKeepBearing = 0x6e000003;
-inline constexpr TypeId kPodTether = 0x6e000004;
-inline constexpr TypeId kPodKeepDistance = 0x6e000005;
-inline constexpr TypeId kPodBoomerang = 0x6e000006;
-inline constexpr TypeId kPodShadow = 0x6e000007;
-inline constexpr TypeId kPodCollapse = 0x6e000008;
-inline constexpr TypeId kPodAimSweep = 0x6e000010;
-inline constexpr TypeId kPodAimRight = 0x6e000020;
-inline constexpr TypeId kPodAimAway = 0x6e000030;
-inline constexpr TypeId kPodAimTrail = 0x6e000040;
-inline constexpr TypeId kPodAimDiagonals = 0x6e000050;
-inline constexpr TypeId kPodAimEnemy = 0x6e000060;
-inline constexpr TypeId kPodAimHeld = 0x6e000070;
-inline constexpr TypeId kPodFireRapid = 0x6e000100;
-inline constexpr TypeId kPodFireBounce = 0x6e000200;
-inline constexpr TypeId kPodFireBurst = 0x6e000300;
-inline constexpr TypeId kPodFirePair = 0x6e000400;
-inline constexpr TypeId kPodFireHoming = 0x6e000500;
-inline constexpr TypeId kPodCharge = 0x6e000600;
-
-// The controller kinds of one captured enemy's capture kinds (look << 12 | fire << 8 | aim << 4 |
-// movement); 0 where the digit is 0 (no controller of that sort; the movement is always there).
-constexpr TypeId PodMovementKind(u32 kinds) { return 0x6e000000u + (kinds & 0xFu); }
-constexpr TypeId PodAimKind(u32 kinds) {
-    return (kinds & 0xF0u) != 0 ? 0x6e000000u + (kinds & 0xF0u) : 0;
-}
-constexpr TypeId PodFireKind(u32 kinds) {
-    return (kinds & 0xF00u) != 0 ? 0x6e000000u + (kinds & 0xF00u) : 0;
-}
-
-// The captured enemy's words that the controllers read and write.
-inline constexpr int kPodShipWord = 0;          // the ship's handle
-inline constexpr int kPodAimWord = 2;           // the packed aim
-inline constexpr int kPodCaptureKindsWord = 3;  // look, fire, aim, movement digits
+// The kinds: movement in the low digit, aim in the second, fire in the third.
+inline constexpr TypeId kPodTrail = kPodControllerBase + 0x001;
+inline constexpr TypeId kPodCircle = kPodControllerBase + 0x002;
+inline constexpr TypeId kPodKeepBearing = kPodControllerBase + 0x003;
+inline constexpr TypeId kPodTether = kPodControllerBase + 0x004;
+inline constexpr TypeId kPodKeepDistance = kPodControllerBase + 0x005;
+inline constexpr TypeId kPodBoomerang = kPodControllerBase + 0x006;
+inline constexpr TypeId kPodShadow = kPodControllerBase + 0x007;
+inline constexpr TypeId kPodCollapse = kPodControllerBase + 0x008;
+inline constexpr TypeId kPodAimSweep = kPodControllerBase + 0x010;
+inline constexpr TypeId kPodAimRight = kPodControllerBase + 0x020;
+inline constexpr TypeId kPodAimAway = kPodControllerBase + 0x030;
+inline constexpr TypeId kPodAimTrail = kPodControllerBase + 0x040;
+inline constexpr TypeId kPodAimDiagonals = kPodControllerBase + 0x050;
+inline constexpr TypeId kPodAimEnemy = kPodControllerBase + 0x060;
+inline constexpr TypeId kPodAimHeld = kPodControllerBase + 0x070;
+inline constexpr TypeId kPodFireRapid = kPodControllerBase + 0x100;
+inline constexpr TypeId kPodFireBounce = kPodControllerBase + 0x200;
+inline constexpr TypeId kPodFireBurst = kPodControllerBase + 0x300;
+inline constexpr TypeId kPodFirePair = kPodControllerBase + 0x400;
+inline constexpr TypeId kPodFireHoming = kPodControllerBase + 0x500;
+inline constexpr TypeId kPodCharge = kPodControllerBase + 0x600;
 
 // The controllers' words. Word 0 is the pod for every kind; word 1 is the phase of the circle, the
 // sweep and the diagonals, the fire wait of the five firing kinds and the charge of the charging

@@ -542,7 +542,7 @@ TEST_F(PodTest, PowerUpSpreadsByTheAimDigitAndRestoresTheAim) {
             }
         }
         EXPECT_EQ(params, r.params) << std::hex << r.kinds;
-        EXPECT_EQ(Hex(static_cast<u32>(Pod()->m_work[kPodAimWord])), Hex(r.aimAfter))
+        EXPECT_EQ(Hex(static_cast<u32>(CapturedEnemyWork(*Pod()).m_aim)), Hex(r.aimAfter))
             << std::hex << r.kinds;
     }
     // Held, sampled right of the ship before the press: down, turned to either side.
@@ -696,7 +696,7 @@ TEST_F(PodTest, EveryControllerEndsInTheFrameTheCaptureEnds) {
                 Ship()->m_life = 0;
                 break;
             case End::kShipHandleLost:
-                Pod()->m_work[kPodShipWord] = 12345;
+                CapturedEnemyWork(*Pod()).m_ship = 12345;
                 break;
         }
         Step();
@@ -730,6 +730,83 @@ TEST_F(PodTest, AControllerWithoutItsPodEndsAtOnceAndDoesNothing) {
     }
     EXPECT_TRUE(SpawnsOf(kPodRapidShot).empty());
     EXPECT_TRUE(SpawnsOf(kEffectRing).empty());
+}
+
+// ---- letting go ----
+
+// The living shots of a kind in the player-shot list.
+std::vector<CGameObject*> Living(TypeId kind) {
+    std::vector<CGameObject*> found;
+    for (CGameObject* o = theWorld.m_playerShotList.Head(); o != nullptr; o = o->m_next) {
+        if (o->m_typeId == kind && o->m_alive != 0) found.push_back(o);
+    }
+    return found;
+}
+
+TEST_F(PodTest, LetGoTheCaptureDetonatesIntoThirtyShotsOfItsFireKind) {
+    struct Row {
+        u32 fire;
+        TypeId kind;
+        int firstHittable;  // frames after the release (the release frame is 0; -1: never)
+        size_t flying;      // still flying after the circling
+        u64 draws;
+    };
+    const Row rows[] = {
+        {0, kShotSpiral, 69, 30, 0},     {1, kShotSpiral, 69, 30, 0}, {2, kShotBounce, 60, 30, 0},
+        {3, kShotSwingBurst, 60, 15, 0}, {4, kShotFall, -1, 30, 30},  {5, kShotHoming11, 60, 30, 0},
+        {6, kShotWave, 60, 30, 0},
+    };
+    for (const Row& r : rows) {
+        SetUp();
+        Capture(200, 240, 260, 240, (r.fire << 8) | 0x005);
+        Step(2);
+        // The bomb: button 1, then button 2 a frame later.
+        Hold(true, false);
+        Step();
+        Hold(false, true);
+        const u64 drawsBefore = Draws();
+        Step();
+        const int release = Steps();
+        const std::string what = "fire " + std::to_string(r.fire);
+        EXPECT_TRUE(Pod() == nullptr || Pod()->m_alive == 0) << what;
+        EXPECT_TRUE(Controllers().empty()) << what;
+        const std::vector<PlayerSpawn> shots = SpawnsOf(r.kind);
+        ASSERT_EQ(shots.size(), 30u) << what;
+        for (size_t k = 0; k < shots.size(); ++k) {
+            EXPECT_EQ(shots[k].step, release) << what;
+            EXPECT_EQ(shots[k].param, 2 * k) << what;
+            EXPECT_EQ(shots[k].x, 260) << what;
+            EXPECT_EQ(shots[k].y, 240) << what;
+        }
+        // Every shot leaves a trail spark on every update, its first in the release frame.
+        size_t sparks = 0;
+        for (const PlayerSpawn& e : SpawnsAt(release)) sparks += e.typeId == kEffectCancelSpark;
+        EXPECT_EQ(sparks, 30u) << what;
+        int firstHittable = -1;
+        for (int frame = 0; frame <= 80; ++frame) {
+            if (frame > 0) Step();
+            if (firstHittable >= 0) continue;
+            for (const CGameObject* o : Living(r.kind)) {
+                if (o->m_hittable != 0) firstHittable = frame;
+            }
+        }
+        EXPECT_EQ(firstHittable, r.firstHittable) << what;
+        EXPECT_EQ(Living(r.kind).size(), r.flying) << what;
+        EXPECT_EQ(Draws() - drawsBefore, r.draws) << what;
+        if (r.fire == 3) {
+            // The survivors hit at once: fifteen children each, which never burst again.
+            ClearSpawns();
+            for (CGameObject* o : Living(r.kind)) o->m_life = 0;
+            Step();
+            EXPECT_EQ(SpawnsOf(r.kind).size(), 225u);
+            ClearSpawns();
+            for (CGameObject* o : Living(r.kind)) o->m_life = 0;
+            Step();
+            EXPECT_TRUE(SpawnsOf(r.kind).empty());
+        }
+        for (int frame = 0; frame < 1200 && !Living(r.kind).empty(); ++frame) Step();
+        EXPECT_TRUE(Living(r.kind).empty()) << what;
+    }
 }
 
 // ---- determinism ----

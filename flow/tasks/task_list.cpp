@@ -31,7 +31,7 @@ void SetUpSystemTask(CSystemTask& task, const SpawnRecord& record) {
         case 0x6f:
             InitFrontEndScene(task, record);
             break;
-        case kPodControllerFamily:
+        case TypeIdTopByte(kPodControllerBase):
             InitPodController(task, record);
             break;
         default:
