@@ -120,7 +120,8 @@ TEST_F(CaptureTest, SetUpCopiesTheEnemyAndAddsItsPodControllers) {
         EXPECT_EQ(u->m_x, 300);
         EXPECT_EQ(u->m_y, 220);
         EXPECT_EQ(u->m_size, 20);
-        EXPECT_EQ(u->m_hittable, 1);
+        // The collapse's controller makes its pod unhittable as it is set up.
+        EXPECT_EQ(u->m_hittable, (c.kinds & 15) == 8 ? 0 : 1);
         EXPECT_EQ(u->m_life, -1);
         CapturedEnemyWork w(*u);
         EXPECT_EQ(static_cast<u32>(w.m_ship), ship->Handle());
