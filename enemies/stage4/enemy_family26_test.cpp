@@ -407,6 +407,57 @@ TEST_F(Family26Test, StalkerFiresOnlyInItsAttackWhileOnScreen) {
     EXPECT_NE(e->m_alive, 0);
 }
 
+TEST_F(Family26Test, HoppingGunnerFiresAtWhereTheShipWasAndHopsEightTimes) {
+    SetLevel(kNeverFires);  // its shot value is below 0: every shot fires, no draw
+    SetShip(100, 240);
+    CEnemy* e = AddEnemy(300, 200, kEnemyHoppingGunner);
+    std::vector<int> fire;
+    std::vector<std::pair<int, u64>> hops;  // frames that draw, and how many draws
+    for (int frame = 1; frame <= 960; ++frame) {
+        // The ship is at (100, 240) for each hop's frame 60 and far away
+        // while the shots go to the point stored there.
+        const int t = (frame - 1) % 120 + 1;
+        if (t <= 60) {
+            SetShip(100, 240);
+        } else {
+            SetShip(600, 60);
+        }
+        ClearShotAdds();
+        const u64 before = Draws();
+        const i32 x = e->m_x;
+        const i32 y = e->m_y;
+        RunFrames(1);
+        ASSERT_NE(e->m_alive, 0) << frame;
+        if (Draws() != before) hops.emplace_back(frame, Draws() - before);
+        for (const ShotAdd& a : ShotAdds()) {
+            fire.push_back(frame);
+            EXPECT_EQ(a.x, x);
+            EXPECT_EQ(a.y, y);
+            // Along the line to (100, 240), to within the rounding of each
+            // component: |vx dy - vy dx| <= |dx| + |dy|.
+            const i64 dx = 100 - x;
+            const i64 dy = 240 - y;
+            const i64 cross = a.velocity.x * dy - a.velocity.y * dx;
+            EXPECT_LE(std::abs(cross), std::abs(dx) + std::abs(dy)) << frame;
+        }
+    }
+    std::vector<int> expected;
+    for (int hop = 0; hop < 8; ++hop) {
+        for (int t = 63; t < 120; t += 4) expected.push_back(120 * hop + t);
+    }
+    EXPECT_EQ(fire, expected);
+    // Seven hops to drawn points (x, then y), the eighth to the left at 11
+    // pixels a frame (only y drawn).
+    std::vector<std::pair<int, u64>> drawn;
+    for (int hop = 1; hop <= 7; ++hop) drawn.emplace_back(120 * hop, 2);
+    drawn.emplace_back(960, 1);
+    EXPECT_EQ(hops, drawn);
+    EXPECT_EQ(e->m_work[0], -11);
+    const i32 x = e->m_x;
+    RunFrames(1);
+    EXPECT_EQ(e->m_x, x - 11);
+}
+
 TEST_F(Family26Test, SprayerBoltsAndFiresATurningCross) {
     SetLevel(0);
     theWorld.m_liveLasers = 2;
