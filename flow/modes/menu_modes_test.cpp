@@ -12,10 +12,12 @@
 
 #include "engine/app/game_world.h"
 #include "engine/base/random.h"
+#include "engine/base/version.h"
 #include "flow/tasks/front_end_scenes.h"
 #include "tests/support/front_end_data.h"
 #include "tests/support/game_mode_fixture.h"
 #include "tests/support/random_peek.h"
+#include "tests/support/screen_rle_encoder.h"
 #include "tests/support/spawn_log.h"
 #include "world/effects/effect_family41.h"
 #include "world/effects/effect_family4f.h"
@@ -372,6 +374,26 @@ TEST_F(MenuModeTest, TheOpeningMovieSource) {
         rig->Leave();
         EXPECT_EQ(rig->Frame().m_mode, c.fromFile ? kModeFatal : kModeTitle);
     }
+}
+
+TEST_F(MenuModeTest, TheOpeningsMovieFileIsStillOpenAtTheFirstFrame) {
+    // "KMVD", the version, one chunk of one whole black frame.
+    std::vector<u8> movie = {'K', 'M', 'V', 'D'};
+    const u32 version = FourCC(kCurrentVersion);
+    for (int k = 0; k < 4; ++k) movie.push_back(static_cast<u8>(version >> (8 * k)));
+    const std::vector<u8> black(640 * 480, 180);
+    const std::vector<u8> frame = EncodeScreenRle(black.data());
+    for (int k = 0; k < 3; ++k) movie.push_back(static_cast<u8>(frame.size() >> (8 * k)));
+    movie.insert(movie.end(), frame.begin(), frame.end());
+    ASSERT_TRUE(rig->Folder().Write("opmovie.kmv", movie));
+    std::snprintf(rig->Frame().m_environment, sizeof rig->Frame().m_environment, "OPMOVIE=0");
+    ASSERT_TRUE(rig->Enter(kModeOpening));
+    EXPECT_TRUE(W().m_movie.m_file.IsOpen());
+    ASSERT_EQ(rig->Run(1), 1);
+    EXPECT_TRUE(W().m_movie.m_file.IsOpen());
+    W().m_requests.Set(kReqDone);
+    rig->Leave();
+    EXPECT_EQ(rig->Frame().m_mode, kModeTitle);
 }
 
 TEST_F(MenuModeTest, TheOptionsBackdropIsOneVariantOnAGrid) {
