@@ -469,8 +469,16 @@ TEST_F(Family28Test, DestroyedSwimmersEndBeforeMoving) {
     }
 }
 
+// A ship that releases its lasers on one frame of the scene.
+bool theSceneRelease = false;
+bool SceneShip(CGameObject*) {
+    if (theSceneRelease) theWorld.m_releaseLasers = 1;
+    return true;
+}
+
 std::vector<u64> RunStage6Scene() {
     MakeFreshWorld();
+    theWorld.m_playerList.Add(MakeSpawnRecord(120, 260, 0x0f000001))->m_update = &SceneShip;
     EnemyTest::SetShip(120, 260);
     EnemyTest::SetLevel(400);
     for (TypeId kind = 0x28000001; kind <= 0x28000018; ++kind) {
@@ -492,14 +500,13 @@ std::vector<u64> RunStage6Scene() {
                 }
             }
         }
-        if (frame == 1200) {
-            // A release of locks on the splitting boss.
+        if (frame == 1199) {
+            // A release of locks on the splitting boss in the next frame.
             for (CGameObject* o = theWorld.m_enemyList.Head(); o != nullptr; o = o->m_next) {
                 if (o->m_typeId == kEnemySplittingBoss) static_cast<CEnemy*>(o)->m_lockCount = 3;
             }
-            theWorld.m_releaseLasers = 1;
         }
-        if (frame == 1201) theWorld.m_releaseLasers = 0;
+        theSceneRelease = frame == 1200;
         digests.push_back(WorldDigest());
     }
     return digests;
