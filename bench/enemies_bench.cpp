@@ -3,8 +3,10 @@
 // segments, its gun arm, missiles and bullets; a hundred second-stage fliers
 // of nine kinds; the third stage's pod-ring boss in a wave of seven pods
 // firing at random points beside a dart carrier and its darts; the fourth
-// stage's swarm of 32, both snakes and a ring bomber's volley; one frame's
-// update of the enemy and enemy-shot lists.
+// stage's swarm of 32, both snakes and a ring bomber's volley; the sixth
+// stage's Lissajous boss in its ring volleys, and its splitting boss laying
+// its walls among sixteen drones; one frame's update of the enemy and
+// enemy-shot lists.
 #include <benchmark/benchmark.h>
 
 #include "bench/headless_main.h"
@@ -14,6 +16,7 @@
 #include "enemies/stage2/enemy_family24.h"
 #include "enemies/stage3/enemy_family25.h"
 #include "enemies/stage4/enemy_family26.h"
+#include "enemies/stage6/enemy_family28.h"
 #include "engine/app/game_world.h"
 #include "engine/base/math_tables.h"
 #include "engine/base/wrap.h"
@@ -168,6 +171,71 @@ void BM_Stage4SwarmAndSnakes(benchmark::State& state) {
     MakeFreshWorld();
 }
 BENCHMARK(BM_Stage4SwarmAndSnakes)->Unit(benchmark::kMicrosecond);
+
+// The Lissajous boss at the start of its state 3: its four rings of 24 go
+// out in the first 97 frames.
+void SetUpLissajousRings() {
+    MakeFreshWorld();
+    CGameWorld& w = theWorld;
+    w.m_playerX = 100;
+    w.m_playerY = 240;
+    w.m_level = 1600;
+    CEnemy* boss = w.m_enemyList.Add(MakeSpawnRecord(700, 0, kEnemyLissajousBoss, 0u));
+    while (boss->m_work[lissajous::kState] != 3) UpdateEnemies();
+}
+
+void BM_LissajousRingVolleys(benchmark::State& state) {
+    SetUpLissajousRings();
+    int frames = 0;
+    for (auto _ : state) {
+        UpdateEnemies();
+        if (++frames == 100) {  // the last ring still on the screen
+            state.PauseTiming();
+            SetUpLissajousRings();
+            frames = 0;
+            state.ResumeTiming();
+        }
+    }
+    state.counters["enemies"] = theWorld.m_enemyList.Count();
+    state.counters["bullets"] = theWorld.m_enemyShotList.Count();
+    MakeFreshWorld();
+}
+BENCHMARK(BM_LissajousRingVolleys)->Unit(benchmark::kMicrosecond);
+
+// The splitting boss at the start of its wall sweep (state 8, f 121) with its
+// satellite and sixteen drones still waiting.
+void SetUpSplitterWalls() {
+    MakeFreshWorld();
+    CGameWorld& w = theWorld;
+    w.m_playerX = 100;
+    w.m_playerY = 240;
+    w.m_level = 1600;
+    CEnemy* boss = w.m_enemyList.Add(MakeSpawnRecord(560, 240, kEnemySplittingBoss, 0u));
+    for (int frame = 0; frame < 91; ++frame) UpdateEnemies();
+    for (int k = 0; k < 16; ++k) {
+        w.m_enemyList.Add(MakeSpawnRecord(320 + 20 * k, 40 + 25 * k, kEnemySplitterDrone, 30u));
+    }
+    boss->m_work[splitter::kState] = 8;
+    boss->m_work[splitter::kFrame] = 121;
+}
+
+void BM_SplittingBossWallsAndDrones(benchmark::State& state) {
+    SetUpSplitterWalls();
+    int frames = 0;
+    for (auto _ : state) {
+        UpdateEnemies();
+        if (++frames == 268) {  // the sweep's end, before the drones dash
+            state.PauseTiming();
+            SetUpSplitterWalls();
+            frames = 0;
+            state.ResumeTiming();
+        }
+    }
+    state.counters["enemies"] = theWorld.m_enemyList.Count();
+    state.counters["bullets"] = theWorld.m_enemyShotList.Count();
+    MakeFreshWorld();
+}
+BENCHMARK(BM_SplittingBossWallsAndDrones)->Unit(benchmark::kMicrosecond);
 
 bool SetUp() { return BuildMathTables(); }
 
