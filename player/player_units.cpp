@@ -6,6 +6,7 @@
 #include "engine/base/math_tables.h"
 #include "player/capture.h"
 #include "player/guns.h"
+#include "player/lock_on.h"
 #include "player/player_common.h"
 #include "player/player_shots.h"
 #include "world/effects/effect_family41.h"
@@ -41,13 +42,6 @@ void InitShip(CPlayerUnit& s, const SpawnRecord& record) {
     SetShipCursorMode(s, false, true);
     theWorld.m_playerX = s.m_x;
     theWorld.m_playerY = s.m_y;
-}
-
-void InitLockOnControl(CPlayerUnit& u, const SpawnRecord& record) {
-    // The controllers' routines come with the lock-on sight; until then the unit ends at once.
-    LockOnControlWork w(u);
-    w.m_ship = record.SignedWord();
-    w.m_sightOut = 0;
 }
 
 void InitBombControl(CPlayerUnit& u, const SpawnRecord& record) {

@@ -217,8 +217,7 @@ TEST_F(ShipTest, AShipThatAppearsAtOnceIsEquippedAndSolidOnItsFirstFrame) {
     const std::vector<CGameObject*> guns = LivingOf(theWorld.m_playerList, kGun1);
     ASSERT_EQ(guns.size(), 1u);
     EXPECT_EQ(static_cast<u32>(w.m_gun), guns[0]->Handle());
-    // The lock-on control has no routine yet and ends at once; the bomb control lives.
-    EXPECT_TRUE(LivingOf(theWorld.m_playerList, kLockOnControl).empty());
+    EXPECT_EQ(LivingOf(theWorld.m_playerList, kLockOnControl).size(), 1u);
     EXPECT_EQ(LivingOf(theWorld.m_playerList, kBombControl).size(), 1u);
 }
 

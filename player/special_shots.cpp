@@ -1,6 +1,7 @@
 // The player shots built by their whole TypeId: the barrier's pieces, drawn in front of the ship,
 // and the trial ship's sweep shot. The barrier pieces keep 1/1024-pixel positions.
 #include "player/capture.h"
+#include "player/lock_on.h"
 #include "player/player_common.h"
 #include "player/player_shots.h"
 #include "player/player_units.h"
@@ -67,6 +68,10 @@ void InitSpecialShot(CPlayerShot& shot, const SpawnRecord& record) {
             break;
         case kOrbitPiece:
             InitOrbitPiece(shot);
+            break;
+        case kLockOnSight:
+        case kSelectDemoSight:
+            InitLockOnSight(shot, record);
             break;
         case kCaptureBeam:
             InitCaptureBeam(shot, record);

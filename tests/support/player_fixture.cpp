@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "enemies/collision_judge.h"
 #include "engine/app/app_flags.h"
 #include "engine/base/math_tables.h"
 #include "engine/base/random.h"
@@ -91,26 +92,43 @@ void PlayerTest::Cursor(i32 x, i32 y) {
     m_cursorY = y;
 }
 
+void PlayerTest::NextPad() {
+    CGameWorld& w = theWorld;
+    ++m_steps;
+    PadState pad;
+    pad.button1 = m_button1 ? 1 : 0;
+    pad.button2 = m_button2 ? 1 : 0;
+    pad.pressed1 = m_button1 && !m_previous1 ? 1 : 0;
+    pad.pressed2 = m_button2 && !m_previous2 ? 1 : 0;
+    pad.released1 = !m_button1 && m_previous1 ? 1 : 0;
+    pad.released2 = !m_button2 && m_previous2 ? 1 : 0;
+    pad.cursorX = m_cursorX;
+    pad.cursorY = m_cursorY;
+    // The cursor's movement since the step before.
+    pad.dx = m_cursorX - w.m_pad.cursorX;
+    pad.dy = m_cursorY - w.m_pad.cursorY;
+    m_previous1 = m_button1;
+    m_previous2 = m_button2;
+    w.m_pad = pad;
+    w.m_frameCount += 1;
+}
+
 void PlayerTest::Step(int n) {
     CGameWorld& w = theWorld;
     for (int i = 0; i < n; ++i) {
-        ++m_steps;
-        PadState pad;
-        pad.button1 = m_button1 ? 1 : 0;
-        pad.button2 = m_button2 ? 1 : 0;
-        pad.pressed1 = m_button1 && !m_previous1 ? 1 : 0;
-        pad.pressed2 = m_button2 && !m_previous2 ? 1 : 0;
-        pad.released1 = !m_button1 && m_previous1 ? 1 : 0;
-        pad.released2 = !m_button2 && m_previous2 ? 1 : 0;
-        pad.cursorX = m_cursorX;
-        pad.cursorY = m_cursorY;
-        m_previous1 = m_button1;
-        m_previous2 = m_button2;
-        w.m_pad = pad;
-        w.m_frameCount += 1;
+        NextPad();
         w.m_playerList.Update();
         w.m_playerShotList.Update();
         if (m_stepTasks) w.m_taskList.Update();
+        TakeSounds();
+    }
+}
+
+void PlayerTest::RunPlayFrames(int n) {
+    for (int i = 0; i < n; ++i) {
+        NextPad();
+        RunPlaySweeps();
+        UpdateWorld();
         TakeSounds();
     }
 }

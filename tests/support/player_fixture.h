@@ -63,6 +63,9 @@ class PlayerTest : public FreshWorldTest {
     // StepTasks is on).
     void Step(int n = 1);
     void StepTasks(bool on) { m_stepTasks = on; }
+    // n whole frames of play: the pad as in Step, the collision judge's sweeps, then the world's
+    // update (every list, the enemies and the effects included).
+    void RunPlayFrames(int n = 1);
     int Steps() const { return m_steps; }
 
     const std::vector<PlayerSpawn>& Spawns() const { return m_spawns; }
@@ -81,6 +84,8 @@ class PlayerTest : public FreshWorldTest {
 
   private:
     void TakeSounds();
+    // The next step's pad from the script, the frame count raised.
+    void NextPad();
 
     std::vector<std::string> m_trace;
     SpawnHook m_hook;
