@@ -272,13 +272,12 @@ bool UpdateSightChar0(CGameObject* self) {
 }
 
 bool UpdateSightChar1(CGameObject* self) {
-    if (const CPlayerUnit* ship = HeldShip(*self)) {
+    if (CPlayerUnit* ship = HeldShip(*self)) {
         POINT target{};
         // With nothing to lock on the sight holds still.
         if (NearestLockable(self->m_x, self->m_y, target)) {
             const PadState& pad = theWorld.m_pad;
-            const bool fast =
-                (ShipWork(*const_cast<CPlayerUnit*>(ship)).m_shipFlags & kShipSpeedItem) != 0;
+            const bool fast = (ShipWork(*ship).m_shipFlags & kShipSpeedItem) != 0;
             i32 s = fast ? 14 : 11;
             if (pad.dx != 0 || pad.dy != 0) s >>= 1;
             const POINT step = StepToward(*self, target, s);

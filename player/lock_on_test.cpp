@@ -468,6 +468,31 @@ TEST_F(LockOnTest, TheSelectScreensSightKeyFrames) {
     }
 }
 
+TEST_F(LockOnTest, TheSelectScreensSecondCharacterSightHomesOnTheTargets) {
+    SetCharacter(1);
+    AddUnit(160, 120, kSelectDemo);
+    CGameObject* sight = Sights().at(0);
+    Step(506);  // t = 505: told to open, still closed
+    EXPECT_EQ(sight->m_sprite->visible, 0);
+    EXPECT_EQ(sight->m_x, 160);
+    EXPECT_EQ(sight->m_y, 120);
+    // t = 506: open one step, and 8 pixels toward the first target at (664, 40).
+    Step();
+    EXPECT_EQ(sight->m_sprite->visible, 1);
+    EXPECT_EQ(sight->m_x, 167);
+    EXPECT_EQ(sight->m_y, 118);
+    EXPECT_EQ(sight->m_hittable, 1);
+    EXPECT_EQ(theWorld.m_releaseLasers, 0);
+    Step(138);  // t = 644
+    EXPECT_EQ(theWorld.m_releaseLasers, 1);
+    EXPECT_EQ(sight->m_hittable, 1);
+    Step(9);  // t = 653
+    EXPECT_EQ(sight->m_hittable, 1);
+    Step();
+    EXPECT_EQ(sight->m_hittable, 0);
+    EXPECT_EQ(theWorld.m_releaseLasers, 0);
+}
+
 struct VolleyCase {
     u32 character;
     bool keys;
