@@ -290,6 +290,38 @@ TEST_F(Family28Test, SwimmersFireAndLeave) {
             EXPECT_GT(death, 0);
         }
     }
+    // The wide swinger fires only on its way back, right of 320; the
+    // boomerang swimmer only right of 160.
+    struct Where {
+        TypeId kind;
+        u32 param;
+        i32 minX;
+    };
+    for (const Where& c : {Where{0x2800000e, 1, 321}, Where{0x28000010, 0, 161}}) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.kind);
+        size_t shots = 0;
+        for (i32 y = 20; y <= 460; y += 40) {
+            MakeFreshWorld();
+            SetUp();
+            SetShip(100, 440);
+            SetLevel(kAlwaysFires);
+            const CEnemy* e = AddEnemy(640, y, c.kind, c.param);
+            int death = 0;
+            const std::vector<int> frames = RunCountingShots(*this, e, 3000, &death);
+            EXPECT_GT(death, 0) << y;
+            shots += frames.size();
+            for (const ShotAdd& s : ShotAdds()) EXPECT_GE(s.x, c.minX) << y;
+            if (c.kind == 0x2800000e) {
+                EXPECT_GE(e->m_x, 664) << y;  // it leaves to the right
+                // Not before it came back from beyond -320.
+                if (!frames.empty()) {
+                    EXPECT_GT(frames.front(), 121) << y;
+                }
+            }
+        }
+        EXPECT_GT(shots, 0u);
+    }
+
     // The paddler with param 0 never moves.
     MakeFreshWorld();
     SetUp();

@@ -468,7 +468,7 @@ TEST_F(SplitterFight, State7FlashesAndSpawnsDronesFarFromTheShip) {
         }
     }
     EXPECT_EQ(AddsTo(kListEnemy, kEnemySplitterDrone), expected);
-    EXPECT_GE(Draws() - before, 32u);
+    EXPECT_EQ(Draws() - before, 32u);  // two a try, a drone added or not
     ClearAdds();
     RunFrames(2);  // f 20
     fades = AddsTo(kListTask, kTaskBrightnessFade);
@@ -640,7 +640,7 @@ TEST_F(SplitterFight, AttackStatesPostTheirBulletsAndEffects) {
     };
     const Case cases[] = {
         {2, 330, kBulletWave, kListEnemyShot, 90},       // two every 4 frames from f 151
-        {3, 360, kBulletScatter, kListEnemyShot, 67},  // one every 4 frames from f 92
+        {3, 360, kBulletScatter, kListEnemyShot, 67},    // one every 4 frames from f 92
         {4, 160, kEffectSparkTurret, kListEffect, 8},    // at f 1, 21, ..., 141
         {6, 360, kBulletGrowing, kListEnemyShot, 90},    // every 4 frames at f % 4 == 1
         {8, 420, kBulletWallLayer, kListEnemyShot, 26},  // every 10 frames from 121 to 389
