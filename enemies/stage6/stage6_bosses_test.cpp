@@ -611,6 +611,29 @@ TEST_F(SplitterFight, SatellitesOrbitHaltBurstFollowTheCopyAndExplode) {
     EXPECT_EQ(another->m_alive, 0);
 }
 
+TEST_F(SplitterFight, SatelliteOfAnUnsplitBossBurstsOnTheFrameItsBossReaches120) {
+    CEnemy* boss = RoamingBoss();
+    const CEnemy* sat =
+        static_cast<const CEnemy*>(LivingOf(theWorld.m_enemyList, kEnemySplitterSatellite).at(0));
+    boss->m_work[splitter::kState] = 5;
+    boss->m_work[splitter::kFrame] = 1;
+    RunFrames(1);
+    EXPECT_EQ(boss->m_work[splitter::kBudget], 37);  // 53 - 16
+    while (boss->m_work[splitter::kFrame] < 119) RunFrames(1);
+    EXPECT_EQ(sat->m_alive, 1);
+    ClearShotAdds();
+    RunFrames(1);
+    EXPECT_EQ(boss->m_work[splitter::kFrame], 120);
+    EXPECT_EQ(sat->m_alive, 0);
+    EXPECT_EQ(ShotAddsOf(kBulletSpiralHead).size(), 10u);
+    // The boss goes on to its wall sweep at its f 360, and a new satellite at 390.
+    while (boss->m_work[splitter::kState] == 5) RunFrames(1);
+    EXPECT_EQ(boss->m_work[splitter::kState], 8);
+    ClearAdds();
+    RunFrames(390);
+    EXPECT_EQ(AddsTo(kListEnemy, kEnemySplitterSatellite).size(), 1u);
+}
+
 TEST_F(SplitterFight, PartsGivenTheHandleOfAFreedBossReadNothing) {
     CEnemy* boss = AddKeptEnemy(400, 240);
     const u32 handle = boss->Handle();
