@@ -13,6 +13,7 @@
 #include "engine/app/main_frame.h"
 #include "engine/base/random.h"
 #include "engine/data/environment.h"
+#include "flow/overlays/overlay_family5f.h"
 #include "flow/tasks/front_end_scenes.h"
 #include "world/effects/effect_family41.h"
 #include "world/effects/effect_family4f.h"
@@ -21,9 +22,6 @@
 #include "world/world_frame.h"
 
 namespace {
-
-constexpr TypeId kTitleMenuOverlay = 0x5f000005;
-constexpr TypeId kPracticeSelectOverlay = 0x5f000014;
 
 constexpr u16 kOpeningFps = 62;
 constexpr u32 kSelectSong = 7;
@@ -220,7 +218,7 @@ bool CMainFrame::EnterTitle() {
     SetInputRow(0, 0, 0);
     LoadModeSounds(kModeTitle);
     ResetScene();
-    AddOverlay(kTitleMenuOverlay);
+    AddOverlay(kOverlayTitleMenu);
     StartFrameTimer();
     return NoRequest();
 }
@@ -295,7 +293,7 @@ bool CMainFrame::EnterPracticeSelect() {
     SetInputRow(4, 320, 240);
     w.m_selection = 0;
     ResetScene();
-    AddOverlay(kPracticeSelectOverlay);
+    AddOverlay(kOverlayPracticeSelect);
     // The best run of the first practice stage as the background; the
     // overlay shows the others as the stage changes.
     ScoreRecord record;

@@ -454,4 +454,58 @@ TEST_F(MenuModeTest, TheDriverWalksFromBootThroughTheOpeningToTheTitleAndOut) {
     EXPECT_EQ(modes, (std::vector<i32>{kModeBoot, kModeOpening, kModeTitle, kModeExit}));
 }
 
+TEST_F(MenuModeTest, TheDriverWalksThroughEveryMenuAndQuits) {
+    MakeRig({{77, std::vector<u8>(2, 0)}});
+    // What the player does, by mode and frame wait within that visit: put
+    // the cursor somewhere, press a button, press a key.
+    struct Act {
+        i32 mode;
+        int visit;  // 0 the first visit of the mode
+        u64 at;
+        i32 cursorY;  // -1: leave the cursor
+        int button;   // -1: none
+        u8 key;       // 0: none
+    };
+    const Act acts[] = {
+        {kModeOpening, 0, 5, -1, 0, 0},
+        {kModeTitle, 0, 40, 150, 0, 0},   // records
+        {kModeRecords, 0, 40, -1, 1, 0},  // back to the title
+        {kModeTitle, 1, 40, 300, 0, 0},   // options
+        {kModeOptions, 0, 10, -1, -1, kScanEscape},
+        {kModeTitle, 2, 40, 10, 0, 0},         // start: the second page
+        {kModeTitle, 2, 50, -1, 0, 0},         // a game with the mouse
+        {kModePlayerSelect, 0, 40, -1, 1, 0},  // back to the title
+        {kModeTitle, 3, 40, 400, 0, 0},        // quit
+    };
+    CMainFrame& frame = rig->Frame();
+    std::vector<i32> modes;
+    std::map<i32, int> visits;
+    i32 mode = -1;
+    u64 start = 0;
+    frame.m_onFrameWaited = [&](u64 wait) {
+        host::HeadlessInput& input = rig->Input();
+        if (frame.m_mode != mode) {
+            mode = frame.m_mode;
+            start = wait;
+            modes.push_back(mode);
+            visits[mode] += 1;
+        }
+        input.ReleaseAll();
+        for (const Act& a : acts) {
+            if (a.mode != mode || a.visit != visits[mode] - 1 || a.at != wait - start) continue;
+            if (a.cursorY >= 0) W().m_input.SetCursor(0, a.cursorY);
+            if (a.button >= 0) input.SetMouseButton(a.button, true);
+            if (a.key != 0) input.SetKey(a.key, true);
+        }
+    };
+    frame.m_mode = kModeBoot;
+    frame.SetFrameLimit(20000);
+    frame.OnRunModes(0, 0);
+    EXPECT_EQ(frame.m_mode, kModeExit);
+    EXPECT_LT(frame.FramesWaited(), 20000u);
+    EXPECT_EQ(modes,
+              (std::vector<i32>{kModeBoot, kModeOpening, kModeTitle, kModeRecords, kModeTitle,
+                                kModeOptions, kModeTitle, kModePlayerSelect, kModeTitle}));
+}
+
 }  // namespace

@@ -13,6 +13,7 @@
 #include "engine/data/resource_rom.h"
 #include "engine/platform/picture_paths.h"
 #include "flow/overlays/fade_and_snapshot.h"
+#include "flow/overlays/overlay_family5f.h"
 #include "flow/overlays/overlay_list.h"
 #include "flow/tasks/front_end_text.h"
 #include "flow/tasks/task_family61.h"
@@ -24,13 +25,6 @@
 namespace {
 
 using namespace front_end_text;
-
-// Overlays of the front-end family that the scenes add.
-constexpr TypeId kOverlayRisingLogo = 0x5f000002;
-constexpr TypeId kOverlayTypedLine = 0x5f000003;  // param: 0 the first line, else the second
-constexpr TypeId kOverlaySelectCaption = 0x5f00001b;
-constexpr TypeId kOverlaySelectLabel = 0x5f00001c;     // param: character 0..2
-constexpr TypeId kOverlayControlCaption = 0x5f00001d;  // param: 1 key control
 
 // ---- boot screen ----
 constexpr int kBootStep = 0, kBootColour = 1, kBootPreload = 2;
@@ -78,8 +72,7 @@ void AddFade(i32 from, i32 to, i32 step) {
 void AddTextCell(i32 x, i32 y, u32 cell, u32 count, i32 mode) {
     const i32 at = static_cast<i32>((static_cast<u32>(y) << 16) | (static_cast<u32>(x) & 0xFFFFu));
     const i32 run = static_cast<i32>((count << 16) | (cell & 0xFFFFu));
-    theWorld.m_overlayList.Add(
-        MakeSpawnRecord(at, run, kOverlayFrontTextCell, static_cast<u32>(mode)));
+    theWorld.m_overlayList.Add(MakeSpawnRecord(at, run, kOverlayTextCell, static_cast<u32>(mode)));
 }
 
 bool EndsWith(const char* text, const char* tail) {
@@ -364,9 +357,9 @@ bool UpdatePlayerSelect(CGameObject* self) {
             w.m_playerList.Add(MakeSpawnRecord(160, 120, kSelectDemo, 0));
             AddFade(-255, 0, kFadeFrames);
             w.m_taskList.Add(MakeSpawnRecord(0, 0, kTaskTextScroller, 0));
-            AddOverlay(kOverlaySelectCaption);
-            for (u32 p = 0; p < 3; ++p) AddOverlay(kOverlaySelectLabel, p);
-            AddOverlay(kOverlayControlCaption, w.m_options.Test(kOptKeyControl) ? 1 : 0);
+            AddOverlay(kOverlayPlayerCaption);
+            for (u32 p = 0; p < 3; ++p) AddOverlay(kOverlayPlayerLabel, p);
+            AddOverlay(kOverlayPlayerPicture, w.m_options.Test(kOptKeyControl) ? 1 : 0);
             work[kSelectState] = 1;
             break;
         case 1:

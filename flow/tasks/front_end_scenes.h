@@ -23,11 +23,6 @@ inline constexpr TypeId kTaskTextScroller = 0x6f000007;
 inline constexpr TypeId kTaskOpening = 0x6f000008;
 inline constexpr TypeId kTaskOptionsMenu = 0x6f00000a;
 
-// The text cells of the front end (an overlay of the front-end family).
-// x: low half destination x, high half destination y; y: low half the first
-// font cell, high half the run length; param: blink mode.
-inline constexpr TypeId kOverlayFrontTextCell = 0x5f00001a;
-
 // The text screen of the character select: 60 rows of 320 code bytes.
 inline constexpr u16 kTextScreenEntry = 79;
 inline constexpr i32 kTextScreenColumns = 320;

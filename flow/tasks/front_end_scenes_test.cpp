@@ -16,6 +16,7 @@
 #include "engine/app/game_world.h"
 #include "engine/data/data_file.h"
 #include "engine/platform/picture_paths.h"
+#include "flow/overlays/overlay_family5f.h"
 #include "flow/tasks/front_end_text.h"
 #include "flow/tasks/task_family61.h"
 #include "player/player_units.h"
@@ -49,7 +50,7 @@ std::ostream& operator<<(std::ostream& out, const Cell& c) {
 std::vector<Cell> CellsOf(const std::vector<SpawnEntry>& entries) {
     std::vector<Cell> cells;
     for (const SpawnEntry& e : entries)
-        if (e.typeId == kOverlayFrontTextCell)
+        if (e.typeId == kOverlayTextCell)
             cells.push_back(
                 {static_cast<i16>(e.x & 0xFFFF), static_cast<i16>(static_cast<u32>(e.x) >> 16),
                  static_cast<u32>(e.y) & 0xFFFFu, static_cast<u32>(e.y) >> 16, e.param});
@@ -393,7 +394,7 @@ TEST_F(BrowserTest, BuildOrderAndTheFadeOfTheRecordsMode) {
     for (std::size_t i = 0; i < log->Entries().size(); ++i) {
         const SpawnEntry& e = log->Entries()[i];
         if (e.list == kListEffect && pieceAt == 0) pieceAt = i;
-        if (e.typeId == kOverlayFrontTextCell && ++seen == 25) firstRowAt = i;
+        if (e.typeId == kOverlayTextCell && ++seen == 25) firstRowAt = i;
     }
     EXPECT_GT(pieceAt, 0u);
     EXPECT_LT(pieceAt, firstRowAt);
