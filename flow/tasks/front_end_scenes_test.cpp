@@ -254,6 +254,7 @@ TEST_F(SceneTest, APressOnTheFirstBootStep) {
 TEST_F(SceneTest, LoadingVisitsEveryPictureStringOnceAndCounts) {
     Slots(kModeBoot);
     // Only the fixture's dozen pictures exist; every other file is skipped.
+    CDataFile::EnableCache(1);
     std::vector<std::string> trace;
     theCallTrace = &trace;
     CSystemTask* loading = AddTask(kTaskLoading, 1);
@@ -288,6 +289,18 @@ TEST_F(SceneTest, LoadingVisitsEveryPictureStringOnceAndCounts) {
     }
     EXPECT_GT(named, 100);
     EXPECT_EQ(opens, named);
+    // The files that exist are in the cache now, and only those.
+    int present = 0, cached = 0;
+    for (u32 id = 0; id < 244; ++id) {
+        if (ResourceString(id) == nullptr) continue;
+        std::string path = ResourceString(id);
+        std::replace(path.begin(), path.end(), '\\', '/');
+        if (!ResolveDataPath(rig->Folder().File(path), false).empty()) ++present;
+    }
+    for (const std::string& name : theCacheNames) cached += name.empty() ? 0 : 1;
+    CDataFile::EnableCache(0);
+    EXPECT_GE(present, 14);
+    EXPECT_EQ(cached, present);
     EXPECT_EQ(loading->m_work[0], 250);
 }
 
