@@ -7,6 +7,7 @@
 #include "enemies/stage4/enemy_family26.h"
 #include "enemies/stage5/enemy_family27.h"
 #include "enemies/stage6/enemy_family28.h"
+#include "enemies/stage7/enemy_family29.h"
 #include "engine/app/game_world.h"
 #include "engine/base/wrap.h"
 #include "engine/platform/sprite_list.h"
@@ -45,6 +46,9 @@ void SetUpEnemyFamily(CEnemy& e, const SpawnRecord& record) {
             break;
         case 0x28000000:
             InitEnemyFamily28(e, record);
+            break;
+        case 0x29000000:
+            InitEnemyFamily29(e, record);
             break;
         case 0x2b000000:
             InitEnemyFamily2B(e, record);
