@@ -227,7 +227,7 @@ void SetUpFollower(CEnemy& e, const SpawnRecord& record) {
 
 void InitEnemyFamily29(CEnemy& e, const SpawnRecord& record) {
     e.InitFromKindTable(kEnemyKinds29);
-    if (e.m_typeId < kEnemySwingingEnemy || e.m_typeId > kEnemyDart) return;
+    if (e.m_typeId < kEnemySwingingEnemy || e.m_typeId > kEnemyArmDart) return;
     i32* w = e.m_work;
     const i32 param = record.SignedWord();
     switch (e.m_typeId) {

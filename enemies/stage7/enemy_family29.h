@@ -52,8 +52,8 @@ inline constexpr TypeId kEnemyReachArm = 0x2900001d;         // x, y: offset; pa
 inline constexpr TypeId kEnemyCrusher = 0x2900001e;          // param: boss
 inline constexpr TypeId kEnemyWhipSegment = 0x2900001f;      // param: const ArmPartRecord*
 inline constexpr TypeId kEnemyFallingSegment =
-    0x29000020;                                   // x, y: offset; param: const ArmPartRecord*
-inline constexpr TypeId kEnemyDart = 0x29000021;  // param: const POINT* velocity
+    0x29000020;                                      // x, y: offset; param: const ArmPartRecord*
+inline constexpr TypeId kEnemyArmDart = 0x29000021;  // param: const POINT* velocity
 // What a part of the arm boss becomes once the boss is gone.
 inline constexpr TypeId kEnemyBossDebris = 0x29000022;
 
@@ -148,7 +148,7 @@ bool UpdateReachArm(CEnemy* e);
 bool UpdateCrusher(CEnemy* e);
 bool UpdateWhipSegment(CEnemy* e);
 bool UpdateFallingSegment(CEnemy* e);
-bool UpdateDart(CEnemy* e);
+bool UpdateArmDart(CEnemy* e);
 bool UpdateBossDebris(CEnemy* e);
 
 // Six arm segments at the boss's upper arm, each with the lifetime; only the
