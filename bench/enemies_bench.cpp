@@ -5,11 +5,12 @@
 // firing at random points beside a dart carrier and its darts; the fourth
 // stage's swarm of 32, both snakes and a ring bomber's volley; the sixth
 // stage's Lissajous boss in its ring volleys, and its splitting boss laying
-// its walls among sixteen drones; one frame's update of the enemy and
-// enemy-shot lists.
+// its walls among sixteen drones; the giant boss's spiral with four laser
+// arms; one frame's update of the enemy and enemy-shot lists.
 #include <benchmark/benchmark.h>
 
 #include "bench/headless_main.h"
+#include "enemies/boss2d/boss_family2d.h"
 #include "enemies/enemy_list.h"
 #include "enemies/enemy_shot_list.h"
 #include "enemies/stage1/enemy_family23.h"
@@ -236,6 +237,47 @@ void BM_SplittingBossWallsAndDrones(benchmark::State& state) {
     MakeFreshWorld();
 }
 BENCHMARK(BM_SplittingBossWallsAndDrones)->Unit(benchmark::kMicrosecond);
+
+// The giant boss in its spiral phase with the spiral grown (about 305
+// pieces), and four laser arms beside it whose beams have reached their
+// longest (up to twenty segments each, the left-over ones kept).
+void SetUpGiantSpiral() {
+    MakeFreshWorld();
+    CGameWorld& w = theWorld;
+    w.m_playerX = 100;
+    w.m_playerY = 240;
+    w.m_level = 400;
+    CEnemy* boss = w.m_enemyList.Add(MakeSpawnRecord(0, 0, kEnemyGiantBoss, 0u));
+    while (giant::PhaseOf(boss->m_work[giant::kPhase]) != 1) UpdateEnemies();
+    boss->m_work[giant::kPhase] = giant::PhaseWord(8, 0, 0);
+    for (int k = 0; k < 150; ++k) UpdateEnemies();
+    const i32 b = static_cast<i32>(boss->Handle());
+    const i32 arms[4][3] = {
+        {120, -180, -1800}, {60, -180, -1900}, {60, 180, 1900}, {120, 180, 1800}};
+    for (const auto& a : arms) {
+        w.m_enemyList.Add(MakeSpawnRecord(b, PackHalves(16 * a[0], 16 * a[1]), kEnemyLaserArm,
+                                          static_cast<u32>(PackHalves(0, a[2]))));
+    }
+    for (int k = 0; k < 100; ++k) UpdateEnemies();  // the arms reach their places
+}
+
+void BM_GiantBossSpiral(benchmark::State& state) {
+    SetUpGiantSpiral();
+    int frames = 0;
+    for (auto _ : state) {
+        UpdateEnemies();
+        if (++frames == 90) {  // before the arms fire their waves, start again
+            state.PauseTiming();
+            SetUpGiantSpiral();
+            frames = 0;
+            state.ResumeTiming();
+        }
+    }
+    state.counters["enemies"] = theWorld.m_enemyList.Count();
+    state.counters["chains"] = theWorld.m_enemyShotList.Count();
+    MakeFreshWorld();
+}
+BENCHMARK(BM_GiantBossSpiral)->Unit(benchmark::kMicrosecond);
 
 bool SetUp() { return BuildMathTables(); }
 
