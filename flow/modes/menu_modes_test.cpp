@@ -179,6 +179,11 @@ TEST_F(MenuModeTest, EachModeSetsUpItsSceneAndTearsItDown) {
         W().m_showNetRecords = 1;
         rig->Leave();
         EXPECT_EQ(W().m_screen.m_presentCount - presents, static_cast<u32>(row.blackFrames));
+        if (row.blackFrames != 0) {
+            const std::vector<u8>& shown = rig->Host().m_video.m_frame;
+            ASSERT_EQ(shown.size(), 640u * 480u);
+            EXPECT_TRUE(std::all_of(shown.begin(), shown.end(), [](u8 c) { return c == 180; }));
+        }
         EXPECT_FALSE(W().m_timer.Running());
         for (i32 s = 0; s < kSlotCount; ++s)
             EXPECT_EQ(W().m_screen.Slot(s), nullptr) << "slot " << s;
