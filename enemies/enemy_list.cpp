@@ -1,5 +1,6 @@
 #include "enemies/enemy_list.h"
 
+#include "enemies/boss2c/enemy_family2c.h"
 #include "enemies/boss2d/boss_family2d.h"
 #include "enemies/enemy_family21_2b.h"
 #include "enemies/stage1/enemy_family23.h"
@@ -53,6 +54,9 @@ void SetUpEnemyFamily(CEnemy& e, const SpawnRecord& record) {
             break;
         case 0x2b000000:
             InitEnemyFamily2B(e, record);
+            break;
+        case 0x2c000000:
+            InitEnemyFamily2C(e, record);
             break;
         case 0x2d000000:
             InitEnemyFamily2D(e, record);
