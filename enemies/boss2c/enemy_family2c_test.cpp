@@ -19,6 +19,7 @@
 #include "tests/support/enemy_fixture.h"
 #include "world/effects/effect_family41.h"
 #include "world/effects/effect_family4d.h"
+#include "world/objects/object_handles.h"
 #include "world/objects/world_digest.h"
 
 namespace {
@@ -290,8 +291,10 @@ TEST_F(Family2CTest, LosingTheSecondWheelOrTheBossEndsTheWholeWheel) {
         SetUp();
         Fight f = StartFight(200);
         CEnemy* target = wheelFirst ? f.wheel : f.boss;
+        const u32 pod = f.pod->Handle();
         target->m_life = 5;
         AimShot(target, 20);
+        ClearAdds();
         RunFrames(1);
         ASSERT_EQ(target->m_life, 0);
         RunFrames(1);
@@ -299,8 +302,14 @@ TEST_F(Family2CTest, LosingTheSecondWheelOrTheBossEndsTheWholeWheel) {
         EXPECT_EQ(f.boss->m_hittable, 0);
         EXPECT_EQ(f.wheel->m_life, 0);
         EXPECT_NE(f.boss->m_work[rolling::kFlags] & rolling::kWheelGone, 0);
-        // The pod falls away without its item.
-        EXPECT_EQ(f.pod->m_alive, 0);
+        // The pod fell away without its item.
+        const CGameObject* gone = ResolveObject(pod);
+        EXPECT_TRUE(gone == nullptr || gone->m_alive == 0);
+        size_t podWrecks = 0;
+        for (const SpawnEntry& a : AddsTo(kListEffect, kEffectFallingWreck)) {
+            podWrecks += a.param == pod && a.x == 6 && a.y == 1 ? 1 : 0;
+        }
+        EXPECT_EQ(podWrecks, 1u);
         EXPECT_TRUE(AddsTo(kListEnemyShot, kItemGun3).empty());
         int frames = 0;
         while (f.boss->m_alive != 0 && frames < 2000) {
