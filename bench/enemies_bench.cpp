@@ -6,7 +6,10 @@
 // stage's swarm of 32, both snakes and a ring bomber's volley; the sixth
 // stage's Lissajous boss in its ring volleys, and its splitting boss laying
 // its walls among sixteen drones; the giant boss's spiral with four laser
-// arms; one frame's update of the enemy and enemy-shot lists.
+// arms; the seventh stage's wave carrier with its first wave, a grid
+// formation of 35 pieces with its task, and the arm boss turning its bar of
+// eighteen; one frame's update of the enemy and enemy-shot lists (and the
+// task list for the grid).
 #include <benchmark/benchmark.h>
 
 #include "bench/headless_main.h"
@@ -18,6 +21,7 @@
 #include "enemies/stage3/enemy_family25.h"
 #include "enemies/stage4/enemy_family26.h"
 #include "enemies/stage6/enemy_family28.h"
+#include "enemies/stage7/enemy_family29.h"
 #include "engine/app/game_world.h"
 #include "engine/base/math_tables.h"
 #include "engine/base/wrap.h"
@@ -278,6 +282,44 @@ void BM_GiantBossSpiral(benchmark::State& state) {
     MakeFreshWorld();
 }
 BENCHMARK(BM_GiantBossSpiral)->Unit(benchmark::kMicrosecond);
+
+// The carrier's first wave of sixteen, the grid of 35 unfolding, and the arm
+// boss 60 frames into its bar phase with the bar just out.
+void UpdateEnemiesAndTasks() {
+    UpdateEnemies();
+    theWorld.m_taskList.Update();
+}
+
+void SetUpStage7Scene() {
+    MakeFreshWorld();
+    CGameWorld& w = theWorld;
+    w.m_playerX = 100;
+    w.m_playerY = 240;
+    w.m_level = 1600;
+    w.m_enemyList.Add(MakeSpawnRecord(700, 240, kEnemyWaveCarrier, 0u));
+    w.m_taskList.Add(MakeSpawnRecord(560, 240, kTaskGridFormation, 0u));
+    CEnemy* boss = w.m_enemyList.Add(MakeSpawnRecord(300, 240, kEnemyArmBoss, 0u));
+    boss->m_work[armboss29::kPhaseWord] = 3;
+    for (int frame = 0; frame < 62; ++frame) UpdateEnemiesAndTasks();
+}
+
+void BM_Stage7CarrierGridAndBar(benchmark::State& state) {
+    SetUpStage7Scene();
+    int frames = 0;
+    for (auto _ : state) {
+        UpdateEnemiesAndTasks();
+        if (++frames == 150) {  // the grid still unfolding, the bar still turning
+            state.PauseTiming();
+            SetUpStage7Scene();
+            frames = 0;
+            state.ResumeTiming();
+        }
+    }
+    state.counters["enemies"] = theWorld.m_enemyList.Count();
+    state.counters["bullets"] = theWorld.m_enemyShotList.Count();
+    MakeFreshWorld();
+}
+BENCHMARK(BM_Stage7CarrierGridAndBar)->Unit(benchmark::kMicrosecond);
 
 bool SetUp() { return BuildMathTables(); }
 
