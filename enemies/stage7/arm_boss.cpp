@@ -309,9 +309,12 @@ void RunScatter(CEnemy* b, i32 c) {
 void InitArmBossKind(CEnemy& e, const SpawnRecord& record) {
     i32* w = e.m_work;
     const i32 param = record.SignedWord();
-    const ArmPartRecord* rec = record.Pointer<ArmPartRecord>();
-    const ArmPartRecord r = rec != nullptr ? *rec : ArmPartRecord{};
     const TypeId kind = e.m_typeId;
+    // Only the segments are handed an ArmPartRecord (the dart a velocity pair).
+    const bool takesRecord = kind == kEnemyArmSegment || kind == kEnemyMorphSegment ||
+                             kind == kEnemyWhipSegment || kind == kEnemyFallingSegment;
+    const ArmPartRecord* rec = takesRecord ? record.Pointer<ArmPartRecord>() : nullptr;
+    const ArmPartRecord r = rec != nullptr ? *rec : ArmPartRecord{};
     if (kind != kEnemyRoamingGunship && kind != kEnemyArmBoss && kind != kEnemyCrusher &&
         kind != kEnemyArmDart) {
         // Placed out of sight until the first update moves it.

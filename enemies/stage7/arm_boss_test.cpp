@@ -637,13 +637,14 @@ class FightTest : public ArmBossTest {
         SetUp();
         SetShip(100, 240);
         SetLevel(400);
-        CEnemy* boss = AddEnemy(760, 240, kEnemyArmBoss, 1);
+        const u32 handle = AddEnemy(760, 240, kEnemyArmBoss, 1)->Handle();
         std::vector<u64> digests;
         digests.reserve(frames);
         for (int f = 0; f < frames; ++f) {
             theWorld.m_playerX = 60 + (f * 3) % 300;
             theWorld.m_playerY = 40 + (f * 5) % 400;
-            if (boss->m_alive != 0 && f % 97 == 0) AimShot(boss, 20);
+            CEnemy* alive = ResolveAs<CEnemy>(handle);
+            if (alive != nullptr && alive->m_alive != 0 && f % 97 == 0) AimShot(alive, 20);
             RunFrames(1);
             digests.push_back(WorldDigest());
         }
