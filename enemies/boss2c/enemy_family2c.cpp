@@ -60,6 +60,10 @@ void SetBody(CEnemy& e, i32 size, i32 life, i32 left, i32 top, i32 right, i32 bo
     SetSprite(e, 2, left, top, right, bottom, destX, destY, visible);
 }
 
+void AddMirror(const CEnemy& e) {
+    theWorld.m_overlayList.Add(MakeSpawnRecord(0, 0, kOverlaySpriteMirror, e.Handle()));
+}
+
 void SetUpRollingKinds(CEnemy& e, const SpawnRecord& r) {
     i32* w = e.m_work;
     switch (e.m_typeId) {
@@ -104,6 +108,78 @@ void SetUpRollingKinds(CEnemy& e, const SpawnRecord& r) {
     }
 }
 
+void SetUpSerpentKinds(CEnemy& e, const SpawnRecord& r) {
+    i32* w = e.m_work;
+    switch (e.m_typeId) {
+        case kEnemySerpentBoss:
+            e.m_update = &AsRoutine<CEnemy, &UpdateSerpentBoss>;
+            SetBody(e, 48, 3200, 0, 0, 95, 95, WrapSub(e.m_x, 48), WrapSub(e.m_y, 48));
+            AddMirror(e);
+            break;
+        case kEnemySmallSnake: {
+            e.m_update = &AsRoutine<CEnemy, &UpdateSmallSnake>;
+            e.m_x = LowHalf(r.x);
+            e.m_y = HighHalf(r.x);
+            if (r.Word() == 0) {
+                SetBody(e, 24, 32, 96, 0, 143, 47, 0, 0);
+            } else {
+                SetBody(e, 24, 32, 96, WrapMul(48, WrapAdd(r.y, 1)), 143,
+                        WrapAdd(WrapMul(48, r.y), 95), 0, 0);
+            }
+            w[0] = PackHalves(Shl(e.m_x, 5), Shl(e.m_y, 5));
+            w[1] = r.y;
+            AddMirror(e);
+            break;
+        }
+        case kEnemyTrailSegment: {
+            e.m_update = &AsRoutine<CEnemy, &UpdateTrailSegment>;
+            e.m_x = LowHalf(r.x);
+            e.m_y = HighHalf(r.x);
+            const i32 flags = r.y;
+            const i32 size = (flags & 2) != 0 ? 24 : 48;
+            const i32 left = (flags & 2) != 0 ? 96 : 0;
+            SetBody(e, size, flags != 0 ? -1 : 32, left, 2 * size * ((flags & 1) + 1),
+                    2 * (size + 24 * (flags & 2)) - 1, 2 * size * ((flags & 1) + 2) - 1,
+                    WrapSub(e.m_x, size), WrapSub(e.m_y, size));
+            w[chain::kLeader] = r.SignedWord();
+            w[chain::kLastSeen] = r.x;
+            break;
+        }
+        case kEnemySpringArmPiece:
+        case kEnemyWhipLink: {
+            const bool arm = e.m_typeId == kEnemySpringArmPiece;
+            e.m_update = arm ? &AsRoutine<CEnemy, &UpdateSpringArmPiece>
+                             : &AsRoutine<CEnemy, &UpdateWhipLink>;
+            // The position comes with the first update; until then it stands on its leader.
+            const CEnemy* leader = EnemyOf(r.x);
+            e.m_x = leader != nullptr ? leader->m_x : 0;
+            e.m_y = leader != nullptr ? leader->m_y : 0;
+            const i32 top = (r.y & 1) != 0 ? 192 : 96;
+            const i32 life = arm ? (r.y != 0 ? -1 : 32) : 10000;
+            SetBody(e, 48, life, 0, top, 95, top + 95, WrapSub(e.m_x, 48), WrapSub(e.m_y, 48));
+            w[chain::kLeader] = r.x;
+            if (arm) {
+                w[chain::kArmAngle] = 450;
+                w[chain::kArmIndex] = r.SignedWord();
+            } else {
+                w[chain::kWhipHead] = r.SignedWord();
+            }
+            break;
+        }
+        case kEnemyBrokenPiece:
+            e.m_update = &AsRoutine<CEnemy, &UpdateBrokenPiece>;
+            SetBody(e, 48, 14, 0, 96, 95, 191, WrapSub(e.m_x, 48), WrapSub(e.m_y, 48));
+            e.m_hittable = 0;
+            w[0] = e.m_x;
+            w[1] = e.m_y;
+            w[2] = (NextRandom() & 15) + 15;
+            w[5] = 16;
+            break;
+        default:
+            break;
+    }
+}
+
 // The fan of four from the muzzles in order, at angles b + 600 - 200i.
 void FireFan(CEnemy& e, i32 offset) {
     constexpr POINT kMuzzles[] = {{36, 46}, {1, 56}, {-34, 60}, {-81, 66}};
@@ -137,7 +213,11 @@ void SetFlag(CEnemy* boss, i32 flag) {
 void InitEnemyFamily2C(CEnemy& e, const SpawnRecord& record) {
     if ((e.m_typeId & 0xffffff00u) != 0x2c000000u) return;
     const u32 kind = e.m_typeId & 0xffu;
-    if (kind >= 0x01 && kind <= 0x06) SetUpRollingKinds(e, record);
+    if (kind >= 0x01 && kind <= 0x06) {
+        SetUpRollingKinds(e, record);
+    } else if (kind >= 0x08 && kind <= 0x0d) {
+        SetUpSerpentKinds(e, record);
+    }
 }
 
 namespace boss2c {

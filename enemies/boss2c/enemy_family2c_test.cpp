@@ -41,6 +41,10 @@ struct SetUpCase {
 };
 
 TEST_F(Family2CTest, SetUpGivesEachKindItsBodyWordsAndCell) {
+    CEnemy* leader = AddKeptEnemy(300, 200);
+    const u32 lh = leader->Handle();
+    const i32 l = static_cast<i32>(lh);
+    const i32 packed = PackHalves(250, -30);
     // clang-format off
     const SetUpCase cases[] = {
         // name, x, y, kind, param; size, life, hittable, cell, destination, visible; work words
@@ -56,6 +60,29 @@ TEST_F(Family2CTest, SetUpGivesEachKindItsBodyWordsAndCell) {
          24, 1, 1, {192, 48, 239, 95}, 0, 0, 1, {1152, -576, 2560, 5120, 0, 0}},
         {"crawler", 10, 20, kEnemyCrawler, 0,
          24, 32, 1, {192, 0, 239, 47}, 0, 0, 1, {-1560, 5120, 0, 0, 0, 0}},
+        {"serpent", 400, 100, kEnemySerpentBoss, 0,
+         48, 3200, 1, {0, 0, 95, 95}, 352, 52, 1, {0, 0, 0, 0, 0, 0}},
+        {"small snake", packed, 2100, kEnemySmallSnake, 0,
+         24, 32, 1, {96, 0, 143, 47}, 0, 0, 1, {PackHalves(8000, -960), 2100, 0, 0, 0, 0}},
+        {"small snake, a row by its y", packed, 1, kEnemySmallSnake, 1,
+         24, 32, 1, {96, 96, 143, 143}, 0, 0, 1, {PackHalves(8000, -960), 1, 0, 0, 0, 0}},
+        {"body", packed, 0, kEnemyTrailSegment, lh,
+         48, 32, 1, {0, 96, 95, 191}, 202, -78, 1, {l, 0, 0, 0, 0, packed}},
+        {"tail", packed, 1, kEnemyTrailSegment, lh,
+         48, -1, 1, {0, 192, 95, 287}, 202, -78, 1, {l, 0, 0, 0, 0, packed}},
+        {"small body", packed, 2, kEnemyTrailSegment, lh,
+         24, -1, 1, {96, 48, 143, 95}, 226, -54, 1, {l, 0, 0, 0, 0, packed}},
+        {"small tail", packed, 3, kEnemyTrailSegment, lh,
+         24, -1, 1, {96, 96, 143, 143}, 226, -54, 1, {l, 0, 0, 0, 0, packed}},
+        // Arm pieces and whip links stand on their leader until their first update.
+        {"arm piece", l, 0, kEnemySpringArmPiece, 3,
+         48, 32, 1, {0, 96, 95, 191}, 252, 152, 1, {l, 450, 0, 3, 0, 0}},
+        {"arm end", l, 1, kEnemySpringArmPiece, 6,
+         48, -1, 1, {0, 192, 95, 287}, 252, 152, 1, {l, 450, 0, 6, 0, 0}},
+        {"whip link", l, 0, kEnemyWhipLink, 55,
+         48, 10000, 1, {0, 96, 95, 191}, 252, 152, 1, {l, 55, 0, 0, 0, 0}},
+        {"whip end", l, 1, kEnemyWhipLink, 55,
+         48, 10000, 1, {0, 192, 95, 287}, 252, 152, 1, {l, 55, 0, 0, 0, 0}},
     };
     // clang-format on
     for (const SetUpCase& c : cases) {
@@ -73,6 +100,14 @@ TEST_F(Family2CTest, SetUpGivesEachKindItsBodyWordsAndCell) {
         EXPECT_EQ(e->m_sprite->visible, c.visible);
         EXPECT_EQ(std::vector<i32>(e->m_work, e->m_work + 6), c.work);
     }
+    // The broken piece draws its acceleration and starts out of reach.
+    const i32 draw = PeekDraws(1)[0];
+    const CEnemy* piece = AddEnemy(200, 100, kEnemyBrokenPiece);
+    EXPECT_EQ(piece->m_hittable, 0);
+    EXPECT_EQ(piece->m_life, 14);
+    EXPECT_EQ(piece->m_sprite->src, (RECT{0, 96, 95, 191}));
+    EXPECT_EQ(std::vector<i32>(piece->m_work, piece->m_work + 6),
+              (std::vector<i32>{200, 100, (draw & 15) + 15, 0, 0, 16}));
 }
 
 TEST_F(Family2CTest, IdsWithoutAnEntryGetNoRoutine) {
@@ -85,6 +120,32 @@ TEST_F(Family2CTest, IdsWithoutAnEntryGetNoRoutine) {
         RunFrames(1);
         EXPECT_EQ(e->m_alive, 0);
         EXPECT_TRUE(Adds().empty());
+    }
+}
+
+TEST_F(Family2CTest, TheSerpentAndTheSmallSnakeAreMirroredWhileTheyLive) {
+    for (const TypeId kind : {kEnemySerpentBoss, kEnemySmallSnake}) {
+        SCOPED_TRACE(kind);
+        MakeFreshWorld();
+        SetUp();
+        SetShip(100, 240);
+        CEnemy* e = AddEnemy(kind == kEnemySmallSnake ? PackHalves(600, 100) : 600, 100, kind);
+        const std::vector<SpawnEntry> mirrors = AddsTo(kListOverlay, kOverlaySpriteMirror);
+        ASSERT_EQ(mirrors.size(), 1u);
+        EXPECT_EQ(mirrors[0].param, e->Handle());
+        const CGameObject* m = theWorld.m_overlayList.Head();
+        ASSERT_NE(m, nullptr);
+        for (int n = 0; n < 30; ++n) {
+            RunFrames(1);
+            EXPECT_EQ(m->m_sprite->src, e->m_sprite->src);
+            EXPECT_EQ(m->m_sprite->destX, e->m_sprite->destX);
+            EXPECT_EQ(m->m_sprite->destY, e->m_sprite->destY);
+        }
+        DestroyEnemy(*e, 0x12000000);
+        RunFrames(1);  // its last frame
+        ASSERT_EQ(e->m_alive, 0);
+        EXPECT_EQ(m->m_alive, 0);
+        EXPECT_EQ(m->m_sprite->visible, 0);
     }
 }
 
