@@ -597,6 +597,49 @@ TEST_F(PhaseTest, TheVariantChangesTheDartVolleys) {
     }
 }
 
+// The variant's moves: the dive at half the ship's x, the charge at the
+// ship's height, the bar held still, the crusher onto the ship's x.
+TEST_F(PhaseTest, TheVariantAimsItsMovesAtTheShip) {
+    for (bool variant : {false, true}) {
+        SCOPED_TRACE(testing::Message() << "variant " << variant);
+        MakeFreshWorld();
+        ArmBossTest::SetUp();
+        Start(7, variant);
+        RunFrames(91);  // clocks 0..90
+        EXPECT_EQ(boss->m_x, variant ? 50 : 0);
+        EXPECT_EQ(boss->m_y, -160 + 8);
+
+        MakeFreshWorld();
+        ArmBossTest::SetUp();
+        Start(5, variant);
+        RunFrames(270);
+        const i32 y = boss->m_y;
+        RunFrames(1);  // clock 270
+        EXPECT_EQ(boss->m_x, -200 + 12);
+        EXPECT_EQ(boss->m_y, variant ? 300 : y);
+
+        MakeFreshWorld();
+        ArmBossTest::SetUp();
+        Start(3, variant);
+        RunFrames(62);
+        std::vector<CEnemy*> bar = Living(kEnemySweepBar);
+        ASSERT_EQ(bar.size(), 18u);
+        RunFrames(100);
+        // Without the variant the bar has turned 2 degrees a frame.
+        EXPECT_EQ(bar[17]->m_y == boss->m_y - 24, variant);
+
+        MakeFreshWorld();
+        ArmBossTest::SetUp();
+        Start(4, variant);
+        RunFrames(62);
+        std::vector<CEnemy*> column = Living(kEnemyCrusher);
+        ASSERT_EQ(column.size(), 14u);
+        EXPECT_EQ(column[0]->m_x, 640);
+        RunFrames(15);
+        EXPECT_EQ(column[0]->m_x, variant ? 100 : 560);
+    }
+}
+
 TEST_F(ArmBossTest, DartsAreEnemiesAndAZeroVelocityAddsNone) {
     SetShip(100, 240);
     SetLevel(kAlwaysFires);
