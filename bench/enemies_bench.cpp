@@ -8,11 +8,13 @@
 // its walls among sixteen drones; the giant boss's spiral with four laser
 // arms; the seventh stage's wave carrier with its first wave, a grid
 // formation of 35 pieces with its task, and the arm boss turning its bar of
-// eighteen; one frame's update of the enemy and enemy-shot lists (and the
-// task list for the grid).
+// eighteen; the serpent's 61-segment chain beside the pattern boss's
+// projectile stream and a lattice in flight; one frame's update of the
+// enemy and enemy-shot lists (and the task list for the grid).
 #include <benchmark/benchmark.h>
 
 #include "bench/headless_main.h"
+#include "enemies/boss2c/enemy_family2c.h"
 #include "enemies/boss2d/boss_family2d.h"
 #include "enemies/enemy_list.h"
 #include "enemies/enemy_shot_list.h"
@@ -320,6 +322,52 @@ void BM_Stage7CarrierGridAndBar(benchmark::State& state) {
     MakeFreshWorld();
 }
 BENCHMARK(BM_Stage7CarrierGridAndBar)->Unit(benchmark::kMicrosecond);
+
+// The serpent hunting with its 61-segment chain beside the pattern boss in
+// pattern 27 (a projectile every frame) with a lattice of 80 projectiles
+// flying in.
+void SetUpSerpentAndLattice() {
+    MakeFreshWorld();
+    CGameWorld& w = theWorld;
+    w.m_playerX = 120;
+    w.m_playerY = 260;
+    w.m_level = 500;
+    CEnemy* head = w.m_enemyList.Add(MakeSpawnRecord(740, 120, kEnemySerpentBoss, 0u));
+    head->m_work[boss2c::serpent::kPhase] = 4;
+    CEnemy* boss = w.m_enemyList.Add(MakeSpawnRecord(480, 240, kEnemyPatternBoss, 0u));
+    boss->m_work[boss2c::pattern::kAge] = 100;
+    boss->m_work[boss2c::pattern::kState] = 27;
+    boss->m_work[boss2c::pattern::kEscorts] = boss2c::pattern::kEscortOut;
+    // The lattice as pattern 25 adds it: ten rows of four pairs on the diagonals.
+    for (i32 j = 0; j <= 9; ++j) {
+        for (i32 m = 0; m <= 3; ++m) {
+            const i32 x = 536 - 240 * j - 40 * m, a = 600 - 120 * j;
+            w.m_enemyList.Add(MakeSpawnRecord(x, a - 664 - 40 * m, kEnemySmallProjectile,
+                                              static_cast<u32>(PackHalves(2048, 2048))));
+            w.m_enemyList.Add(MakeSpawnRecord(x, 24 + 40 * m - a + 1120, kEnemySmallProjectile,
+                                              static_cast<u32>(PackHalves(2048, -2048))));
+        }
+    }
+    for (int k = 0; k < 20; ++k) UpdateEnemies();  // the chain drawn out a little
+}
+
+void BM_SerpentChainAndLattice(benchmark::State& state) {
+    SetUpSerpentAndLattice();
+    int frames = 0;
+    for (auto _ : state) {
+        UpdateEnemies();
+        if (++frames == 300) {  // before pattern 27 and the lattice end, start again
+            state.PauseTiming();
+            SetUpSerpentAndLattice();
+            frames = 0;
+            state.ResumeTiming();
+        }
+    }
+    state.counters["enemies"] = theWorld.m_enemyList.Count();
+    state.counters["bullets"] = theWorld.m_enemyShotList.Count();
+    MakeFreshWorld();
+}
+BENCHMARK(BM_SerpentChainAndLattice)->Unit(benchmark::kMicrosecond);
 
 bool SetUp() { return BuildMathTables(); }
 

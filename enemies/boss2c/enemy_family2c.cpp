@@ -180,6 +180,50 @@ void SetUpSerpentKinds(CEnemy& e, const SpawnRecord& r) {
     }
 }
 
+void SetUpPatternKinds(CEnemy& e, const SpawnRecord& r) {
+    i32* w = e.m_work;
+    switch (e.m_typeId) {
+        case kEnemyPatternBoss:
+            e.m_update = &AsRoutine<CEnemy, &UpdatePatternBoss>;
+            SetBody(e, 72, 9600, 0, 144, 143, 287, WrapSub(e.m_x, 72), WrapSub(e.m_y, 72));
+            w[pattern::kAge] = -80;
+            w[pattern::kState] = -1;
+            break;
+        case kEnemyPatternEscort:
+            e.m_update = &AsRoutine<CEnemy, &UpdateEscort>;
+            SetBody(e, 72, 800, 0, 0, 143, 143, WrapSub(e.m_x, 72), WrapSub(e.m_y, 72));
+            w[0] = r.SignedWord();
+            w[1] = Shl(r.x, 8);
+            w[2] = Shl(r.y, 8);
+            w[3] = 2048;
+            w[4] = r.y & 1;
+            break;
+        case kEnemyLargeProjectile:
+        case kEnemySmallProjectile:
+            e.m_update = &AsRoutine<CEnemy, &UpdateStraightProjectile>;
+            if (e.m_typeId == kEnemyLargeProjectile) {
+                SetBody(e, 48, 48, 0, 288, 95, 383, WrapSub(e.m_x, 48), WrapSub(e.m_y, 48), false);
+            } else {
+                SetBody(e, 24, 12, 96, 288, 143, 335, WrapSub(e.m_x, 24), WrapSub(e.m_y, 24),
+                        false);
+            }
+            w[0] = LowHalf(r.SignedWord());
+            w[1] = HighHalf(r.SignedWord());
+            w[2] = Shl(r.x, 8);
+            w[3] = Shl(r.y, 8);
+            break;
+        case kEnemyHomingDrone:
+            e.m_update = &AsRoutine<CEnemy, &UpdateHomingDrone>;
+            SetBody(e, 24, 1, 96, 288, 143, 335, WrapSub(e.m_x, 24), WrapSub(e.m_y, 24));
+            w[0] = PackHalves(Shl(r.x, 5), Shl(r.y, 5));
+            w[1] = LowHalf(r.SignedWord());
+            w[3] = HighHalf(r.SignedWord());
+            break;
+        default:
+            break;
+    }
+}
+
 // The fan of four from the muzzles in order, at angles b + 600 - 200i.
 void FireFan(CEnemy& e, i32 offset) {
     constexpr POINT kMuzzles[] = {{36, 46}, {1, 56}, {-34, 60}, {-81, 66}};
@@ -217,6 +261,8 @@ void InitEnemyFamily2C(CEnemy& e, const SpawnRecord& record) {
         SetUpRollingKinds(e, record);
     } else if (kind >= 0x08 && kind <= 0x0d) {
         SetUpSerpentKinds(e, record);
+    } else if (kind >= 0x10 && kind <= 0x14) {
+        SetUpPatternKinds(e, record);
     }
 }
 

@@ -83,6 +83,16 @@ TEST_F(Family2CTest, SetUpGivesEachKindItsBodyWordsAndCell) {
          48, 10000, 1, {0, 96, 95, 191}, 252, 152, 1, {l, 55, 0, 0, 0, 0}},
         {"whip end", l, 1, kEnemyWhipLink, 55,
          48, 10000, 1, {0, 192, 95, 287}, 252, 152, 1, {l, 55, 0, 0, 0, 0}},
+        {"pattern boss", 480, 640, kEnemyPatternBoss, 0,
+         72, 9600, 1, {0, 144, 143, 287}, 408, 568, 1, {-80, -1, 0, 0, 0, 0}},
+        {"escort", 712, 241, kEnemyPatternEscort, 66,
+         72, 800, 1, {0, 0, 143, 143}, 640, 169, 1, {66, 712 * 256, 241 * 256, 2048, 1, 0}},
+        {"large projectile", 100, 50, kEnemyLargeProjectile, static_cast<u32>(PackHalves(-3072, 20)),
+         48, 48, 1, {0, 288, 95, 383}, 52, 2, 0, {-3072, 20, 25600, 12800, 0, 0}},
+        {"small projectile", 100, 50, kEnemySmallProjectile, static_cast<u32>(PackHalves(2048, -2048)),
+         24, 12, 1, {96, 288, 143, 335}, 76, 26, 0, {2048, -2048, 25600, 12800, 0, 0}},
+        {"drone", 100, 50, kEnemyHomingDrone, static_cast<u32>(PackHalves(1350, 90)),
+         24, 1, 1, {96, 288, 143, 335}, 76, 26, 1, {PackHalves(3200, 1600), 1350, 0, 90, 0, 0}},
     };
     // clang-format on
     for (const SetUpCase& c : cases) {
