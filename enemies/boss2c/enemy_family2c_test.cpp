@@ -579,4 +579,46 @@ TEST_F(Family2CTest, TheRollingFightRunsTheSameTwice) {
     for (size_t k = 0; k < first.size(); ++k) ASSERT_EQ(first[k], second[k]) << k;
 }
 
+// ---- parents that were freed ----
+
+TEST_F(Family2CTest, PartsWhoseParentWasFreedCountItAsGone) {
+    struct Case {
+        const char* name;
+        TypeId kind;
+        bool handleInX;  // arm pieces and whip links carry their leader in x
+        size_t wrecks, items;
+    };
+    const Case cases[] = {
+        {"second wheel", kEnemySecondWheel, false, 0, 0},
+        {"rider pod", kEnemyRiderPod, false, 1, 0},
+        {"pod turret", kEnemyPodTurret, false, 1, 0},
+        {"trail segment", kEnemyTrailSegment, false, 1, 0},
+        {"arm piece", kEnemySpringArmPiece, true, 1, 0},
+        {"whip link", kEnemyWhipLink, true, 1, 0},
+        {"escort", kEnemyPatternEscort, false, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MakeFreshWorld();
+        SetUp();
+        SetShip(100, 240);
+        CEnemy* parent = AddKeptEnemy(300, 200);
+        const u32 handle = parent->Handle();
+        parent->m_alive = 0;
+        RunFrames(1);  // freed
+        ASSERT_EQ(ResolveObject(handle), nullptr);
+        const i32 x = c.handleInX ? static_cast<i32>(handle) : PackHalves(300, 200);
+        const CEnemy* e = AddEnemy(c.kind == kEnemyPatternEscort ? 300 : x, 200, c.kind,
+                                   c.handleInX ? 0u : handle);
+        e->m_sprite->destX = 276;  // on the screen, so a wreck shows
+        ClearAdds();
+        RunFrames(1);
+        EXPECT_EQ(e->m_alive, 0);
+        EXPECT_EQ(AddsTo(kListEffect, kEffectFallingWreck).size(), c.wrecks);
+        EXPECT_EQ(
+            AddsTo(kListEnemyShot, kItemGun2).size() + AddsTo(kListEnemyShot, kItemGun3).size(),
+            c.items);
+    }
+}
+
 }  // namespace
