@@ -305,6 +305,38 @@ TEST_F(Family29Test, SwingingEnemyFiresInItsSecondAndFourthPauseAndLeavesAtClock
     EXPECT_GE(e->m_x, 664);
 }
 
+TEST_F(Family29Test, StopAndReturnBrakesToAStandAndLeavesFromFrame240) {
+    CEnemy* e = AddEnemy(664, 200, kEnemyStopAndReturn, 0);
+    std::vector<i32> xs;
+    while (e->m_alive != 0 && xs.size() < 400) {
+        RunFrames(1);
+        xs.push_back(e->m_x);
+    }
+    ASSERT_GT(xs.size(), 260u);
+    EXPECT_EQ(xs[29], 664 - 8 * 30);  // 8 pixels a frame for 30 frames
+    EXPECT_EQ(xs[45], 368);           // braked to a stop by frame 46
+    EXPECT_EQ(xs[238], 368);
+    EXPECT_EQ(xs[239], 369);  // frame 240: away to the right
+    EXPECT_GE(xs.back(), 664);
+    EXPECT_TRUE(ShotAdds().empty());
+}
+
+TEST_F(Family29Test, CirclingEnemyFiresEightShotsOutwardInEachCircle) {
+    SetShip(100, 240);
+    SetLevel(kAlwaysFires);
+    CEnemy* e = AddEnemy(400, 200, kEnemyCirclingEnemy, 0);
+    std::vector<int> frames;
+    for (int frame = 1; frame <= 490 && e->m_alive != 0; ++frame) {
+        const size_t before = ShotAddsOf(kAltBullet).size();
+        RunFrames(1);
+        if (ShotAddsOf(kAltBullet).size() != before) frames.push_back(frame);
+    }
+    // The first circle starts at frame 240 (angle 60, then 120 after its
+    // step); the angle passes 960..2640 in steps of 240, one every 4 frames.
+    EXPECT_EQ(frames, (std::vector<int>{254, 258, 262, 266, 270, 274, 278, 282}));
+    EXPECT_TRUE(ShotAddsOf(kPlainBullet).empty());
+}
+
 class MidBossTest : public Family29Test {
   protected:
     void SetUp() override {
