@@ -9,8 +9,9 @@
 // arms; the seventh stage's wave carrier with its first wave, a grid
 // formation of 35 pieces with its task, and the arm boss turning its bar of
 // eighteen; the serpent's 61-segment chain beside the pattern boss's
-// projectile stream and a lattice in flight; one frame's update of the
-// enemy and enemy-shot lists (and the task list for the grid).
+// projectile stream and a lattice in flight; the final boss's rings of
+// phase 13; one frame's update of the enemy and enemy-shot lists (and the
+// task list for the grid).
 #include <benchmark/benchmark.h>
 
 #include "bench/headless_main.h"
@@ -18,6 +19,7 @@
 #include "enemies/boss2d/boss_family2d.h"
 #include "enemies/enemy_list.h"
 #include "enemies/enemy_shot_list.h"
+#include "enemies/final_boss/final_boss.h"
 #include "enemies/stage1/enemy_family23.h"
 #include "enemies/stage2/enemy_family24.h"
 #include "enemies/stage3/enemy_family25.h"
@@ -368,6 +370,39 @@ void BM_SerpentChainAndLattice(benchmark::State& state) {
     MakeFreshWorld();
 }
 BENCHMARK(BM_SerpentChainAndLattice)->Unit(benchmark::kMicrosecond);
+
+// The final boss in phase 13, its three parts throwing their rings of 36
+// bullets every 32 frames, 180 frames in (the bench runs f 180 to 269).
+void SetUpFinalBossRings() {
+    MakeFreshWorld();
+    CGameWorld& w = theWorld;
+    w.m_playerX = 100;
+    w.m_playerY = 240;
+    w.m_level = 400;
+    CEnemy* boss = w.m_enemyList.Add(MakeSpawnRecord(560, 240, kEnemyFinalBoss, 0u));
+    UpdateEnemies();
+    boss->m_work[finalboss::kPhase] = 13;
+    boss->m_work[finalboss::kFrames] = -1;
+    for (int k = 0; k < 180; ++k) UpdateEnemies();
+}
+
+void BM_FinalBossRings(benchmark::State& state) {
+    SetUpFinalBossRings();
+    int frames = 0;
+    for (auto _ : state) {
+        UpdateEnemies();
+        if (++frames == 90) {  // before the phase ends, start again
+            state.PauseTiming();
+            SetUpFinalBossRings();
+            frames = 0;
+            state.ResumeTiming();
+        }
+    }
+    state.counters["enemies"] = theWorld.m_enemyList.Count();
+    state.counters["bullets"] = theWorld.m_enemyShotList.Count();
+    MakeFreshWorld();
+}
+BENCHMARK(BM_FinalBossRings)->Unit(benchmark::kMicrosecond);
 
 bool SetUp() { return BuildMathTables(); }
 

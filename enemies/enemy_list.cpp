@@ -3,6 +3,7 @@
 #include "enemies/boss2c/enemy_family2c.h"
 #include "enemies/boss2d/boss_family2d.h"
 #include "enemies/enemy_family21_2b.h"
+#include "enemies/final_boss/final_boss.h"
 #include "enemies/stage1/enemy_family23.h"
 #include "enemies/stage2/enemy_family24.h"
 #include "enemies/stage3/enemy_family25.h"
@@ -51,6 +52,9 @@ void SetUpEnemyFamily(CEnemy& e, const SpawnRecord& record) {
             break;
         case 0x29000000:
             InitEnemyFamily29(e, record);
+            break;
+        case 0x2a000000:
+            InitEnemyFamily2A(e, record);
             break;
         case 0x2b000000:
             InitEnemyFamily2B(e, record);
