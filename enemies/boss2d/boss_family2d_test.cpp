@@ -32,6 +32,7 @@ struct BossAdd {
     i32 clock = 0;
     u8 list = 0;
     TypeId kind = 0;
+    i32 x = 0;
     i32 y = 0;
     u32 param = 0;
 };
@@ -52,7 +53,8 @@ class GiantBossTest : public EnemyTest {
             const i32 c = ClockOf(boss->m_work[kPhase]);
             ClearAdds();
             EXPECT_TRUE(boss->RunUpdate());
-            for (const SpawnEntry& a : Adds()) out.push_back({c, a.list, a.typeId, a.y, a.param});
+            for (const SpawnEntry& a : Adds())
+                out.push_back({c, a.list, a.typeId, a.x, a.y, a.param});
             if (PhaseOf(boss->m_work[kPhase]) != p) break;
         }
         return out;
@@ -324,6 +326,8 @@ TEST_F(GiantBossTest, WhatEachPhaseAddsAndWhen) {
         for (const BossAdd& a : adds) {
             EXPECT_EQ(a.list, t.list);
             EXPECT_EQ(a.kind, t.kind);
+            // Chains and pieces alike carry the boss as their owner.
+            EXPECT_EQ(a.x, static_cast<i32>(boss->Handle()));
         }
         EXPECT_EQ(boss->m_work[kPhase], t.next);
     }
