@@ -2,6 +2,7 @@
 
 #include "engine/app/game_world.h"
 #include "flow/tasks/front_end_scenes.h"
+#include "flow/tasks/opening_scenes.h"
 #include "flow/tasks/stage_controllers.h"
 #include "flow/tasks/task_family61.h"
 #include "player/pod_controllers.h"
@@ -10,9 +11,10 @@
 namespace {
 
 // Picks the set-up by the TypeId: the directors by kind, the stage
-// controllers by identifier, the front end's scenes and the option pods by
-// kind. A TypeId that no set-up knows (the trial of 0x6b among them, until it
-// is built) keeps the base routine and ends on its first update.
+// controllers by identifier, the front end's scenes (the timed scenes of
+// the opening and the endings apart) and the option pods by kind. A TypeId that no set-up knows
+// (the trial of 0x6b among them, until it is built) keeps the base routine and ends on its first
+// update.
 void SetUpSystemTask(CSystemTask& task, const SpawnRecord& record) {
     switch (TypeIdTopByte(task.m_typeId)) {
         case 0x61:
@@ -29,7 +31,7 @@ void SetUpSystemTask(CSystemTask& task, const SpawnRecord& record) {
             InitStageController(task, record);
             break;
         case 0x6f:
-            InitFrontEndScene(task, record);
+            if (!InitOpeningScene(task, record)) InitFrontEndScene(task, record);
             break;
         case TypeIdTopByte(kPodControllerBase):
             InitPodController(task, record);
