@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "engine/app/app_flags.h"
 #include "engine/app/game_world.h"
 #include "flow/tasks/opening_scenes.h"
 #include "fuzz/fuzz_support.h"
