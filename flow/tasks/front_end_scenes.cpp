@@ -113,7 +113,7 @@ void InitFrontEndScene(CSystemTask& t, const SpawnRecord& record) {
             t.m_update = &UpdateTextScroller;
             w.m_options.SetField(kOptCharacter, 0);
             break;
-        default:  // the opening, the fade sequence, the ending and the options menu
+        default:  // the options menu; the timed scenes are set up apart
             break;
     }
 }

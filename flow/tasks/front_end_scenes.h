@@ -19,7 +19,8 @@ inline constexpr TypeId kTaskLoading = 0x6f000002;
 inline constexpr TypeId kTaskRecordBrowser = 0x6f000003;
 inline constexpr TypeId kTaskPlayerSelect = 0x6f000006;
 inline constexpr TypeId kTaskTextScroller = 0x6f000007;
-// Scenes of the opening and the options menu; they have no set-up here yet.
+// The opening (set up with the timed scenes, opening_scenes.h) and the
+// options menu.
 inline constexpr TypeId kTaskOpening = 0x6f000008;
 inline constexpr TypeId kTaskOptionsMenu = 0x6f00000a;
 

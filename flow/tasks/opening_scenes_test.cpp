@@ -427,6 +427,12 @@ TEST_F(OpeningTest, PiecesDrawInTheirRanges) {
         if (p.first > -420) {
             EXPECT_NE(back(p.first - 1, p.x + 1, p.y + 1), source(p.left + 1, p.top + 1));
         }
+        // The last frame where the music windows do not skip it.
+        if (std::binary_search(visited.begin(), visited.end(), p.last)) {
+            const std::vector<u8>& then = slots[p.last * 100 + p.slot];
+            EXPECT_EQ(back(p.last, p.x + 1, p.y + 1),
+                      then[static_cast<std::size_t>((p.top + 1) * slotPitch + p.left + 1)]);
+        }
         const i32 after = *std::upper_bound(visited.begin(), visited.end(), p.last);
         EXPECT_NE(back(after, p.x + 1, p.y + 1), source(p.left + 1, p.top + 1)) << after;
     }

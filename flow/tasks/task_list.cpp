@@ -12,9 +12,9 @@ namespace {
 
 // Picks the set-up by the TypeId: the directors by kind, the stage
 // controllers by identifier, the front end's scenes (the timed scenes of
-// the opening and the endings apart) and the option pods by kind. A TypeId that no set-up knows
-// (the trial of 0x6b among them, until it is built) keeps the base routine and ends on its first
-// update.
+// the opening and the endings apart) and the option pods by kind. A TypeId
+// that no set-up knows (the trial of 0x6b among them, until it is built)
+// keeps the base routine and ends on its first update.
 void SetUpSystemTask(CSystemTask& task, const SpawnRecord& record) {
     switch (TypeIdTopByte(task.m_typeId)) {
         case 0x61:
