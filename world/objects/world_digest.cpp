@@ -1,5 +1,7 @@
 #include "world/objects/world_digest.h"
 
+#include <utility>
+
 #include "engine/app/game_world.h"
 #include "engine/base/random.h"
 #include "world/world_frame.h"
@@ -165,35 +167,41 @@ u64 DigestSongClock(u64 h) {
 
 }  // namespace
 
-u64 DigestList(const CObjectList& list, u64 h) {
-    h = Mix(h, static_cast<u32>(list.ListNumber()));
-    h = Mix(h, list.Count());
-    for (const CGameObject* o = list.Head(); o != nullptr; o = o->m_next) {
-        h = Mix(h, o->m_typeId);
-        h = Mix(h, o->m_x);
-        h = Mix(h, o->m_y);
-        h = Mix(h, o->m_size);
-        h = Mix(h, static_cast<u32>(o->m_hittable));
-        h = Mix(h, o->m_life);
-        for (i32 w : o->m_work) h = Mix(h, w);
-        h = Mix(h, static_cast<u32>(o->m_alive));
-        if (const Sprite* s = o->m_sprite) {
-            h = Mix(h, s->slot);
-            h = Mix(h, s->src.left);
-            h = Mix(h, s->src.top);
-            h = Mix(h, s->src.right);
-            h = Mix(h, s->src.bottom);
-            h = Mix(h, s->destX);
-            h = Mix(h, s->destY);
-            h = Mix(h, static_cast<u32>(s->visible));
-        }
+u64 DigestObject(const CGameObject& object, u64 h) {
+    const CGameObject* o = &object;
+    h = Mix(h, o->m_typeId);
+    h = Mix(h, o->m_x);
+    h = Mix(h, o->m_y);
+    h = Mix(h, o->m_size);
+    h = Mix(h, static_cast<u32>(o->m_hittable));
+    h = Mix(h, o->m_life);
+    for (i32 w : o->m_work) h = Mix(h, w);
+    h = Mix(h, static_cast<u32>(o->m_alive));
+    if (const Sprite* s = o->m_sprite) {
+        h = Mix(h, s->slot);
+        h = Mix(h, s->src.left);
+        h = Mix(h, s->src.top);
+        h = Mix(h, s->src.right);
+        h = Mix(h, s->src.bottom);
+        h = Mix(h, s->destX);
+        h = Mix(h, s->destY);
+        h = Mix(h, static_cast<u32>(s->visible));
     }
     return h;
 }
 
-u64 WorldDigest() {
+u64 DigestList(const CObjectList& list, u64 h) {
+    h = Mix(h, static_cast<u32>(list.ListNumber()));
+    h = Mix(h, list.Count());
+    for (const CGameObject* o = list.Head(); o != nullptr; o = o->m_next) h = DigestObject(*o, h);
+    return h;
+}
+
+namespace {
+
+// The world's own words.
+u64 DigestWords(u64 h) {
     const CGameWorld& w = theWorld;
-    u64 h = kFnvOffset;
     h = Mix(h, theRandomSeed);
     h = Mix(h, w.m_options.m_bits & kGameOptions);
     h = Mix(h, w.m_playerX);
@@ -210,6 +218,15 @@ u64 WorldDigest() {
     h = Mix(h, static_cast<u32>(w.m_continuePrompt));
     h = Mix(h, w.m_progress.m_bits);
     h = Mix(h, w.m_bonusFlags.m_bits);
+    return h;
+}
+
+}  // namespace
+
+u64 WorldDigest() {
+    const CGameWorld& w = theWorld;
+    u64 h = kFnvOffset;
+    h = DigestWords(h);
     h = DigestScript(h);
     h = DigestScoring(h);
     // In the order the frame updates them.
@@ -225,4 +242,35 @@ u64 WorldDigest() {
     h = DigestBanks(h);
     h = DigestSongClock(h);
     return h;
+}
+
+std::vector<DigestPart> WorldDigestParts() {
+    const CGameWorld& w = theWorld;
+    std::vector<DigestPart> parts;
+    auto add = [&parts](const char* name, u64 digest) {
+        parts.push_back(DigestPart{name, digest, {}, {}});
+    };
+    auto addList = [&parts](const char* name, const CObjectList& list) {
+        DigestPart part{name, DigestList(list, kFnvOffset), {}, {}};
+        for (const CGameObject* o = list.Head(); o != nullptr; o = o->m_next) {
+            part.typeIds.push_back(o->m_typeId);
+            part.objects.push_back(DigestObject(*o, kFnvOffset));
+        }
+        parts.push_back(std::move(part));
+    };
+    add("world words", DigestWords(kFnvOffset));
+    add("script", DigestScript(kFnvOffset));
+    add("scoring", DigestScoring(kFnvOffset));
+    addList("player list", w.m_playerList);
+    addList("player shot list", w.m_playerShotList);
+    addList("enemy list", w.m_enemyList);
+    add("enemy members", DigestEnemies(kFnvOffset));
+    addList("enemy shot list", w.m_enemyShotList);
+    addList("effect list", w.m_effectList);
+    addList("overlay list", w.m_overlayList);
+    addList("task list", w.m_taskList);
+    add("backdrop", DigestBackdrop(kFnvOffset));
+    add("flashback banks", DigestBanks(kFnvOffset));
+    add("song clock", DigestSongClock(kFnvOffset));
+    return parts;
 }

@@ -1,0 +1,231 @@
+// Exact replays on the sample data set: games of every character, by mouse
+// and by keys, normal and practice, with a pause and a continue, recorded
+// live and played back from their saved files through the playback mode at
+// every play speed (and with the speed changed while watching) give the
+// recording's world digest on every frame.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/app/game_world.h"
+#include "engine/platform/input_device.h"
+#include "flow/modes/game_mode.h"
+#include "flow/replay/replay_recorder.h"
+#include "tests/program/sample_set_rig.h"
+
+namespace {
+
+using fixtures::GameModeRig;
+using program_checks::FirstDifference;
+using program_checks::FrameLog;
+using program_checks::KeepFrames;
+using program_checks::MakeSampleSetRig;
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
+struct GameCase {
+    const char* name;
+    i32 character;
+    bool keyControl;
+    bool practice;
+    u32 selection;  // the practice choice: stage, sub-option << 16
+    int frames;
+    int pauseAt;     // logic frame of a pause (0: none)
+    int continueAt;  // logic frame of the continue question (0: none)
+};
+
+// The set's special runs (stage index 8, sub-options 0 and 3) bring the ship
+// themselves; its normal game and the other practice runs play their scripts
+// without it for now.
+constexpr u32 kSpecialRun0 = 8;
+constexpr u32 kSpecialRun3 = 8 | 3 << 16;
+// clang-format off
+const GameCase kGames[] = {
+    {"first character by mouse, a special run with a pause",     0, false, true,  kSpecialRun0, 1300, 200, 0},
+    {"second character by keys, a special run with a continue",  1, true,  true,  kSpecialRun3, 1300, 0,   700},
+    {"third character by mouse, a special run",                  2, false, true,  kSpecialRun3, 1300, 300, 900},
+    {"fourth character by keys, a special run with a continue",  3, true,  true,  kSpecialRun0, 1300, 150, 600},
+    {"first character by mouse, a normal game",                  0, false, false, 0,            1500, 200, 0},
+    {"third character by keys, an extra stage's practice",       2, true,  true,  1 | 4 << 16,  1000, 0,   0},
+};
+// clang-format on
+
+// The input of a live game: steady movement with turns and shots, by mouse
+// or by the arrow keys and the fire keys.
+void ScriptLiveInput(GameModeRig& rig, const GameCase& c, u64 from) {
+    for (int f = 1; f < c.frames; ++f) {
+        const u64 w = from + static_cast<u64>(f);
+        if (c.keyControl) {
+            static const u8 kArrows[] = {kScanUp, kScanRight, kScanDown, kScanLeft};
+            if (f % 40 == 1) rig.KeyAt(w, kArrows[(f / 40) % 4], true);
+            if (f % 40 == 30) rig.KeyAt(w, kArrows[(f / 40) % 4], false);
+            if (f % 13 == 2) rig.TapKey(w, kScanC);
+            if (f % 150 == 60) rig.KeyAt(w, kScanX, true);
+            if (f % 150 == 100) rig.KeyAt(w, kScanX, false);
+            if (f % 333 == 20) rig.TapKey(w, kScanZ);
+        } else {
+            if (f % 5 == 1) rig.MouseAt(w, (f / 60) % 2 == 0 ? 3 : -3, ((f / 25) % 3) - 1);
+            if (f % 11 == 3) rig.TapButton(w, 0);
+            if (f % 170 == 80) rig.ButtonAt(w, 1, true);
+            if (f % 170 == 130) rig.ButtonAt(w, 1, false);
+        }
+    }
+}
+
+// Runs up to `frames` logic frames of the entered mode, raising the
+// continue question at `continueAt` (answered yes by the input) and
+// pausing at `pauseAt` (live only: a playback replays the pause's effect).
+int RunGame(GameModeRig& rig, const GameCase& c, bool live) {
+    int done = 0;
+    auto runTo = [&](int frame) {
+        if (frame > done && !rig.Ended()) done += rig.Run(frame - done);
+    };
+    const int marks[] = {c.pauseAt, c.continueAt};
+    for (int k = 0; k < 2; ++k) {
+        const int at = marks[k];
+        if (at == 0) continue;
+        runTo(at);
+        if (rig.Ended()) break;
+        if (k == 0 && live) {
+            const u64 waits = rig.Frame().FramesWaited();
+            rig.TapKey(waits + 1, kScanP);
+            rig.TapKey(waits + 5, kScanP);
+        }
+        if (k == 1) {
+            theWorld.m_continuePrompt = 1;
+            if (live) {
+                const u64 waits = rig.Frame().FramesWaited();
+                rig.MouseAt(waits + 1, -150, 0);
+                rig.TapButton(waits + 3, 0);
+            }
+        }
+    }
+    runTo(c.frames);
+    return done;
+}
+
+void SetUpGame(const GameCase& c) {
+    CGameWorld& w = theWorld;
+    w.m_options.SetField(kOptCharacter, static_cast<u32>(c.character));
+    w.m_options.SetTo(kOptKeyControl, c.keyControl ? 1 : 0);
+    w.m_options.SetTo(kOptPractice, c.practice ? 1 : 0);
+    w.m_selection = c.selection;
+}
+
+enum class Speed { kOne, kEight, kSlow, kChanging };
+const char* SpeedName(Speed s) {
+    switch (s) {
+        case Speed::kOne:
+            return "speed 1";
+        case Speed::kEight:
+            return "speed 8";
+        case Speed::kSlow:
+            return "speed 0";
+        default:
+            return "speeds changed while watching";
+    }
+}
+
+class ReplayExactness : public ::testing::Test {
+  protected:
+    void SetUp() override { rig = MakeSampleSetRig(); }
+    void TearDown() override { rig.reset(); }
+
+    // Plays the game live, saved as the last replay; its frames in live.
+    int Record(const GameCase& c, FrameLog& live) {
+        SetUpGame(c);
+        KeepFrames(*rig, live, true);
+        EXPECT_TRUE(rig->Enter(kModeGame)) << c.name;
+        ScriptLiveInput(*rig, c, rig->Frame().FramesWaited());
+        const int frames = RunGame(*rig, c, true);
+        if (!rig->Ended()) theWorld.m_requests.Set(kReqBack);
+        rig->Leave();
+        // A game that ran into an ending hands its recording on unsaved.
+        if (!rig->Folder().Has("rp_last.dat")) {
+            EXPECT_TRUE(
+                theWorld.m_replay.Save(kLastReplaySlot, theWorld.m_score.GetScore(), nullptr));
+        }
+        return frames;
+    }
+
+    // Plays the saved replay back at the speed; its frames in played.
+    int Play(const GameCase& c, Speed speed, FrameLog& played) {
+        EXPECT_TRUE(theWorld.m_replay.Load(kLastReplaySlot, c.practice, c.keyControl));
+        KeepFrames(*rig, played, true);
+        EXPECT_TRUE(rig->Enter(kModeReplay)) << c.name;
+        rig->Frame().m_playSpeed = speed == Speed::kEight ? 8 : speed == Speed::kSlow ? 0 : 1;
+        if (speed == Speed::kChanging) {
+            // Button 1 speeds up, Tab goes back to 1, button 2 slows to 0,
+            // Tab again to 8: by the watcher's own buttons and keys.
+            const u64 w = rig->Frame().FramesWaited();
+            rig->TapButton(w + 50, 0);
+            rig->TapButton(w + 60, 0);
+            rig->TapKey(w + 120, kScanTab);
+            rig->TapButton(w + 160, 1);
+            rig->TapKey(w + 400, kScanTab);
+            rig->TapButton(w + 420, 0);
+        }
+        const int frames = RunGame(*rig, c, false);
+        if (!rig->Ended()) theWorld.m_requests.Set(kReqBack);
+        rig->Leave();
+        return frames;
+    }
+
+    std::unique_ptr<GameModeRig> rig;
+};
+
+TEST_F(ReplayExactness, EveryGameReplaysFrameByFrameAtEverySpeed) {
+    const Speed speeds[] = {Speed::kOne, Speed::kEight, Speed::kSlow, Speed::kChanging};
+    const int games = kSanitized ? 1 : static_cast<int>(std::size(kGames));
+    for (int g = 0; g < games; ++g) {
+        GameCase c = kGames[g];
+        // The sanitizer build replays one short game.
+        if (kSanitized) c.frames = 400, c.pauseAt = 100, c.continueAt = 250;
+        SCOPED_TRACE(c.name);
+        rig.reset();
+        rig = MakeSampleSetRig();
+        FrameLog live;
+        const int frames = Record(c, live);
+        ASSERT_GT(frames, c.frames / 2);
+        ASSERT_EQ(live.digests.size(), static_cast<std::size_t>(frames));
+        for (const Speed speed : speeds) {
+            FrameLog played;
+            const int replayed = Play(c, speed, played);
+            EXPECT_EQ(replayed, frames) << SpeedName(speed);
+            const std::string difference = FirstDifference(live, played);
+            EXPECT_TRUE(difference.empty()) << SpeedName(speed) << ": " << difference;
+        }
+        if (c.continueAt != 0 && frames > c.continueAt) {
+            EXPECT_EQ(theWorld.m_lives.GetContinuesUsed(), 1u);
+        }
+    }
+}
+
+TEST_F(ReplayExactness, TheReportNamesTheFirstFrameAndTheListWhereWorldsPart) {
+    // A recording and its playback with one recorded frame changed (the
+    // ship is in play by then): the report names that frame and a part.
+    const GameCase c = {"short", 0, false, true, kSpecialRun0, 900, 0, 0};
+    FrameLog live;
+    const int frames = Record(c, live);
+    ASSERT_EQ(frames, 900);
+    ASSERT_TRUE(theWorld.m_replay.Load(kLastReplaySlot, true, false));
+    ReplayFrame f;
+    theWorld.m_replay.GetFrame(f, 600);
+    theWorld.m_replay.PutFrame(600, f.dx + 40, f.dy, f.button1, f.button2);
+    FrameLog played;
+    KeepFrames(*rig, played, true);
+    ASSERT_TRUE(rig->Enter(kModeReplay));
+    ASSERT_EQ(rig->Run(frames), frames);
+    const std::string report = FirstDifference(live, played);
+    EXPECT_NE(report.find("the worlds part at frame 600"), std::string::npos) << report;
+    EXPECT_NE(report.find("\n  in the "), std::string::npos) << report;
+    EXPECT_TRUE(FirstDifference(live, live).empty());
+}
+
+}  // namespace

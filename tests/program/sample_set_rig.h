@@ -1,0 +1,31 @@
+#pragma once
+// The game-mode rig on the sample data set: its pictures and palettes in the
+// rig's folder and every archive entry of the set, with the world digest and
+// its parts kept after every logic frame, and a report of the first frame
+// where two runs' worlds part.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/support/game_mode_fixture.h"
+#include "world/objects/world_digest.h"
+
+namespace program_checks {
+
+// The rig with the set in place.
+std::unique_ptr<fixtures::GameModeRig> MakeSampleSetRig();
+
+// The digests and parts of each logic frame a rig ran since it was made.
+struct FrameLog {
+    std::vector<u64> digests;
+    std::vector<std::vector<DigestPart>> parts;
+};
+// Starts keeping the rig's frames in log (from now on).
+void KeepFrames(fixtures::GameModeRig& rig, FrameLog& log, bool keepParts);
+
+// Empty when the two runs give the same digest on every frame (and as many
+// frames); else the first frame that differs and the parts (lists and
+// objects by index and type) where the worlds part.
+std::string FirstDifference(const FrameLog& want, const FrameLog& got);
+
+}  // namespace program_checks
