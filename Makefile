@@ -10,7 +10,7 @@ FUZZ_JOBS  ?= $(JOBS)
 # The fuzz step of `make test`: seconds each target runs (its corpus included).
 FUZZ_CHECK_SECONDS ?= 10
 
-.PHONY: all deps configure build run sample-data test test-normal test-asan test-fuzz fuzz fuzz-build fuzz-seeds bench format clean
+.PHONY: all deps configure build run sample-data test test-normal test-asan test-fuzz fuzz fuzz-build fuzz-seeds bench soak format clean
 
 all: build
 
@@ -81,6 +81,14 @@ fuzz-seeds: fuzz-build
 
 bench: build
 	@for b in $(BUILD)/*_bench; do echo "== $$b"; $$b --benchmark_min_time=0.2; done
+
+# `make soak` (not part of `make test`): an hour of game time of the front
+# end's loop with no input, in the sanitizer build on the headless host.
+SOAK_FRAMES ?= 216000
+soak: deps $(ASAN_BUILD)/build.ninja
+	cmake --build $(ASAN_BUILD) -j $(JOBS) --target kolvaren kolvaren-sample-data
+	scripts/soak $(abspath $(ASAN_BUILD))/kolvaren $(abspath $(ASAN_BUILD))/tools/sample_data/kolvaren-sample-data \
+	  $(abspath $(ASAN_BUILD))/soak $(SOAK_FRAMES)
 
 format: deps
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
