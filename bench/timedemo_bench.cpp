@@ -25,9 +25,9 @@ constexpr int kRecordedFrames = 1800;
 // The special run of stage index 8, sub-option 0.
 constexpr u32 kSpecialRun0 = 8;
 
-// The rig with the recorded game loaded into the recorder; null (with the
-// reason) when the recording failed.
-std::unique_ptr<fixtures::GameModeRig> RecordGame(int& frames) {
+// The rig with the recorded game loaded into the recorder, its frames and
+// the world digest after its last frame; null when the recording failed.
+std::unique_ptr<fixtures::GameModeRig> RecordGame(int& frames, u64& last) {
     auto rig = program_checks::MakeSampleSetRig();
     CGameWorld& w = theWorld;
     w.m_options.SetTo(kOptPractice, 1);
@@ -40,6 +40,7 @@ std::unique_ptr<fixtures::GameModeRig> RecordGame(int& frames) {
         if (f % 7 == 3) rig->TapButton(at, 0);
     }
     frames = rig->Run(kRecordedFrames);
+    last = WorldDigest();
     if (!rig->Ended()) w.m_requests.Set(kReqBack);
     rig->Leave();
     if (!w.m_replay.Load(kLastReplaySlot, true, false)) return nullptr;
@@ -50,12 +51,12 @@ std::unique_ptr<fixtures::GameModeRig> RecordGame(int& frames) {
 // logic only).
 void BM_Timedemo(benchmark::State& state) {
     int frames = 0;
-    auto rig = RecordGame(frames);
+    u64 recorded = 0;
+    auto rig = RecordGame(frames, recorded);
     if (!rig || frames < kRecordedFrames / 2) {
         state.SkipWithError("the game could not be recorded");
         return;
     }
-    const u64 recorded = WorldDigest();
     const i32 speed = static_cast<i32>(state.range(0));
     u64 played = 0;
     u32 presents = 0;
@@ -114,10 +115,19 @@ void BM_StartUpOnTheSetToFirstFrame(benchmark::State& state) {
                 state.SkipWithError("the start-up failed");
                 break;
             }
-            while (video.m_presentCount == 0 && !frame.IsDestroyed()) {
+            // The modes run inside the dispatch: the first wait after a
+            // presented frame notes the time and closes the program.
+            bool seen = false;
+            frame.m_onFrameWaited = [&](u64) {
+                if (seen || video.m_presentCount == 0) return;
+                seen = true;
+                shown = std::chrono::steady_clock::now();
+                frame.OnClose();
+            };
+            while (!seen && !frame.IsDestroyed()) {
                 if (!frame.DispatchPosted()) host::GetHost().PumpEvents(frame);
             }
-            shown = std::chrono::steady_clock::now();
+            if (!seen) shown = std::chrono::steady_clock::now();
             if (video.m_presentCount > 0) ++presented;
             state.SetIterationTime(std::chrono::duration<double>(shown - start).count());
             frame.DestroyWindow();
