@@ -101,7 +101,11 @@ std::string Compare(const ProgramRun& a, const ProgramRun& b) {
 
 TEST(ProgramDigests, TheSanitizerBuildGivesTheNormalBuildsDigests) {
     const std::string binary = Program();
-    const char* other = std::getenv("KOLVAREN_NORMAL_BINARY");
+#ifdef KOLVAREN_NORMAL_BINARY
+    const char* other = KOLVAREN_NORMAL_BINARY;
+#else
+    const char* other = nullptr;
+#endif
     if (binary.empty() || other == nullptr || !fs::is_regular_file(other))
         GTEST_SKIP() << "not the sanitizer build, or the normal build's program is missing";
     ASSERT_FALSE(SampleSet().empty()) << "the generator failed";
