@@ -521,7 +521,9 @@ TEST_F(LockOnTest, OneVolleyPerCharacterUnderMouseAndKeys) {
         // Hold until the three are locked (the fourth character's ring opens at its 91st frame).
         for (int n = 0; n < 200 && SpawnsOf(kEffectLockOnLaser).size() < 3; ++n) RunPlayFrames(1);
         ASSERT_EQ(SpawnsOf(kEffectLockOnLaser).size(), 3u) << at;
-        if (c.character != 3) EXPECT_EQ(theWorld.m_lasersPending, 3u) << at;
+        if (c.character != 3) {
+            EXPECT_EQ(theWorld.m_lasersPending, 3u) << at;
+        }
         if (c.character == 2) {
             // The second character's lasers wait for a press.
             Hold(false, false);

@@ -306,7 +306,7 @@ TEST_F(TentacleBossTest, PodsFireByTheBossStateAndTimer) {
             SetLevel(c.level);
             CEnemy* boss = AddKeptEnemy(400, 200);
             boss->m_work[kState] = c.state;
-            const BossPodParam param{static_cast<i32>(boss->Handle()), yOffset, 1};
+            const BossPodParam param{boss->Handle(), yOffset, 1};
             CEnemy* pod = theWorld.m_enemyList.Add(MakeSpawnRecord(-24, 0, kEnemyBossPod, &param));
             SCOPED_TRACE(testing::Message() << "state " << c.state << " pod " << yOffset);
             std::vector<i32> fires;

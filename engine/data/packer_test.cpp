@@ -171,7 +171,9 @@ TEST(Packer, RoomBeyondWhatTheBlockCanGiveIsRefusedBeforeAllocating) {
         AllocationProbe probe;
         EXPECT_EQ(UnpackInPlace(block.data(), 1 << 20, len), 0);
         EXPECT_EQ(block, before);
-        if (AllocationProbe::Available()) EXPECT_LT(probe.Largest(), 64u * 1024u);
+        if (AllocationProbe::Available()) {
+            EXPECT_LT(probe.Largest(), 64u * 1024u);
+        }
     }
     ASSERT_NE(UnpackInPlace(block.data(), 10000, len), 0);
     EXPECT_EQ(std::vector<u8>(block.begin(), block.begin() + 10000), std::vector<u8>(10000, 0));

@@ -140,7 +140,9 @@ TEST_F(ResourceRomTest, DamagedArchivesAreRefusedWhole) {
         AllocationProbe probe;
         EXPECT_EQ(CResourceRom::Load(), c.loads);
         // Nothing is allocated beyond what the file can hold unpacked.
-        if (AllocationProbe::Available()) EXPECT_LT(probe.Largest(), 64u * 1024u);
+        if (AllocationProbe::Available()) {
+            EXPECT_LT(probe.Largest(), 64u * 1024u);
+        }
         EXPECT_EQ(theResourceBlock != nullptr, c.loads);
         EXPECT_EQ(CResourceRom::GetSize(1), c.loads ? 300u : 0u);
     }

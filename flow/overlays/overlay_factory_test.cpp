@@ -192,8 +192,9 @@ TEST_F(OverlayFactoryTest, EachKindStartsWithItsWordsAndSprite) {
         EXPECT_EQ(t->m_sprite->destX, row.destX) << row.name;
         EXPECT_EQ(t->m_sprite->destY, row.destY) << row.name;
         EXPECT_EQ(t->m_sprite->visible, row.visible) << row.name;
-        if (row.kind != kOverlayWarpCamera && row.kind != kOverlaySceneryColumn)
+        if (row.kind != kOverlayWarpCamera && row.kind != kOverlaySceneryColumn) {
             EXPECT_EQ(theRandomDraws, draws) << row.name;
+        }
     }
 }
 

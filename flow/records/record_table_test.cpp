@@ -329,7 +329,9 @@ TEST_F(RecordsFixture, DamagedFilesGiveTheDefaultsAndAreKeptAside) {
             AllocationProbe probe;
             table->Load(header, true);
             // No body is made larger than the stored bytes can unpack to.
-            if (AllocationProbe::Available()) EXPECT_LT(probe.Largest(), 1u << 20) << c.what;
+            if (AllocationProbe::Available()) {
+                EXPECT_LT(probe.Largest(), 1u << 20) << c.what;
+            }
         }
         ExpectDefaultHeader(header);
         EXPECT_EQ(table->GameRecord(0, 0).score, 100000u) << c.what;

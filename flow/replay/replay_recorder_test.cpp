@@ -233,7 +233,9 @@ TEST(ReplayFiles, DamagedFilesAreRefusedAndChangeNothing) {
         AllocationProbe probe;
         EXPECT_FALSE(r->Load(0, false, false)) << c.what;
         // Nothing is made larger than the packed bytes can unpack to.
-        if (AllocationProbe::Available()) EXPECT_LT(probe.Largest(), 64u * 1024u) << c.what;
+        if (AllocationProbe::Available()) {
+            EXPECT_LT(probe.Largest(), 64u * 1024u) << c.what;
+        }
         EXPECT_EQ(GameIdOf(*r), 5) << c.what;
         EXPECT_EQ(r->m_header.score, 31337u) << c.what;
     }

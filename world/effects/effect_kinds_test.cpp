@@ -190,7 +190,9 @@ TEST_F(KindsTest, EveryKindsFirstSpriteDrawsAndLifetime) {
         EXPECT_EQ(s.src, row.src);
         EXPECT_EQ(s.destX, row.dest.x);
         EXPECT_EQ(s.destY, row.dest.y);
-        if (row.visible != kUnchecked) EXPECT_EQ(s.visible, row.visible);
+        if (row.visible != kUnchecked) {
+            EXPECT_EQ(s.visible, row.visible);
+        }
         if (row.dies == kStill) {
             EXPECT_EQ(UpdatesUntilDeath(e, 10000), 0);
         } else if (row.dies != kUnchecked) {

@@ -213,8 +213,9 @@ void PutChunk(std::vector<u8>& file, const std::vector<u8>& chunk) {
 }
 
 std::vector<u8> MovieHeader(const char* magic = "KMVD", const char* version = "106A") {
-    std::vector<u8> file(magic, magic + 4);
-    file.insert(file.end(), version, version + 4);
+    std::vector<u8> file(8);
+    std::copy_n(magic, 4, file.begin());
+    std::copy_n(version, 4, file.begin() + 4);
     return file;
 }
 
@@ -292,7 +293,9 @@ TEST_F(FileMovieTest, FileMoviesPlayToTheirEndAndTellDamageFromAProperEnd) {
             ASSERT_LT(trues, 10);
         }
         // No chunk is made larger than what is left of the file.
-        if (AllocationProbe::Available()) EXPECT_LT(probe.Largest(), 64u * 1024u);
+        if (AllocationProbe::Available()) {
+            EXPECT_LT(probe.Largest(), 64u * 1024u);
+        }
         EXPECT_EQ(trues, c.trueFrames);
         EXPECT_FALSE(Movie().PlayFrame()) << "the movie played again after its end";
         EXPECT_EQ(Movie().Damaged(), c.damaged);
