@@ -70,19 +70,7 @@ class JudgeTest : public EnemyTest {
         s->m_hittable = 1;
         return s;
     }
-    static CGameObject* Ship(i32 x = 100, i32 y = 200) {
-        CGameObject* s = theWorld.m_playerList.Add(MakeSpawnRecord(x, y, kShip, 0u));
-        s->m_x = x;
-        s->m_y = y;
-        s->m_size = 4;
-        s->m_hittable = 1;
-        s->m_life = 1;
-        ShipWork w(*s);
-        w.m_entryTimer = 301;
-        w.m_flashFrames = 0;
-        w.m_captureState = kCaptureIdle;
-        return s;
-    }
+    static CGameObject* Ship(i32 x = 100, i32 y = 200) { return AddHittableShip(x, y); }
     static CGameObject* Unit(i32 x, i32 y, TypeId kind) {
         CGameObject* u = theWorld.m_playerList.Add(MakeSpawnRecord(x, y, kind, 0u));
         u->m_x = x;

@@ -31,6 +31,19 @@ CEnemy* AddWith(i32 x, i32 y, TypeId kind, const void* record) {
     return theWorld.m_enemyList.Add(r);
 }
 
+// The kinds that test m_life == 0 before they move or fire.
+constexpr TypeId kKindsTestingLifeFirst[] = {
+    kEnemySlowRiser,   kEnemyDippingSwooper,
+    kEnemyGlider,      kEnemyBrakingTwinGunship,
+    kEnemySnakeLeader, kEnemyShipSeekingDrifter,
+    kEnemyCarrierShip, kEnemyDasher,
+    kEnemyFloorHopper, kEnemyEscortLeader,
+    kEnemyEscort,      kEnemySplitShard,
+    kEnemyBalloon,     kEnemyBlinker,
+    kEnemyStrafer,     kEnemyBossMissile,
+    kEnemyDemoTarget,
+};
+
 TEST_F(Family23Test, SetUpOfEveryKind) {
     SetShip(100, 300);
     SetCharacter(2);
@@ -260,11 +273,7 @@ TEST_F(Family23Test, DestroyedKindsEndBeforeMoving) {
     SetShip(100, 240);
     SetLevel(kAlways);
     const POINT shard{1, 0};
-    for (const TypeId kind :
-         {kEnemySlowRiser, kEnemyDippingSwooper, kEnemyGlider, kEnemyBrakingTwinGunship,
-          kEnemySnakeLeader, kEnemyShipSeekingDrifter, kEnemyCarrierShip, kEnemyDasher,
-          kEnemyFloorHopper, kEnemyEscortLeader, kEnemyEscort, kEnemySplitShard, kEnemyBalloon,
-          kEnemyBlinker, kEnemyStrafer, kEnemyBossMissile, kEnemyDemoTarget}) {
+    for (const TypeId kind : kKindsTestingLifeFirst) {
         MakeFreshWorld();
         SetUp();
         SetShip(100, 240);
@@ -534,11 +543,7 @@ TEST_F(Family23Test, BalloonTakesTheJudgesHits) {
 // adding anything of its own.
 TEST_F(Family23Test, KindsDestroyedByTheJudgeEndInTheSameFrame) {
     const POINT shard{1, 0};
-    for (const TypeId kind :
-         {kEnemySlowRiser, kEnemyDippingSwooper, kEnemyGlider, kEnemyBrakingTwinGunship,
-          kEnemySnakeLeader, kEnemyShipSeekingDrifter, kEnemyCarrierShip, kEnemyDasher,
-          kEnemyFloorHopper, kEnemyEscortLeader, kEnemyEscort, kEnemySplitShard, kEnemyBalloon,
-          kEnemyBlinker, kEnemyStrafer, kEnemyBossMissile, kEnemyDemoTarget}) {
+    for (const TypeId kind : kKindsTestingLifeFirst) {
         MakeFreshWorld();
         SetUp();
         SetShip(100, 240);
@@ -547,12 +552,7 @@ TEST_F(Family23Test, KindsDestroyedByTheJudgeEndInTheSameFrame) {
         CEnemy* e = kind == kEnemySplitShard ? AddWith(300, 200, kind, &shard)
                                              : AddEnemy(300, 200, kind, 0);
         SCOPED_TRACE(testing::Message() << std::hex << kind);
-        const bool byShot = e->m_hittable != 0 && e->m_life > 0 && e->m_life <= 255;
-        if (byShot) {
-            AimShot(e, 255);
-        } else {
-            DestroyEnemy(*e, 0x12ff0000);
-        }
+        const bool byShot = KillByJudge(e);
         ClearAdds();
         ClearShotAdds();
         RunFrames(1);
@@ -582,16 +582,9 @@ TEST_F(Family23Test, CircuitRunnerWreckStillCostsTheShipALife) {
     AimShot(e, 255);  // indestructible now
     RunFrames(1);
     EXPECT_EQ(e->m_life, -1);
-    CGameObject* ship = theWorld.m_playerList.Add(MakeSpawnRecord(e->m_x, e->m_y, kShip, 0u));
+    CGameObject* ship = AddHittableShip(e->m_x, e->m_y);
     ship->m_x = e->m_x - 4;  // where the wreck moves next
     ship->m_y = e->m_y + 4;
-    ship->m_size = 4;
-    ship->m_hittable = 1;
-    ship->m_life = 1;
-    ShipWork w(*ship);
-    w.m_entryTimer = 301;
-    w.m_flashFrames = 0;
-    w.m_captureState = kCaptureIdle;
     const u32 misses = theWorld.m_lives.GetMisses();
     CCollisionJudge::SweepPlayerSideVsEnemies(&theWorld.m_playerList, &theWorld.m_enemyList);
     EXPECT_EQ(ship->m_life, 0);

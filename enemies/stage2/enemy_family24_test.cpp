@@ -131,15 +131,7 @@ TEST_F(Family24Test, SetUpOfEveryKind) {
 }
 
 TEST_F(Family24Test, OtherIdsOfTheFamilyGetNoRoutine) {
-    for (const TypeId id : {0x24000000u, 0x24000012u, 0x240000ffu, 0x24000101u, 0x34000001u}) {
-        const u64 before = Draws();
-        CEnemy* e = AddEnemy(300, 200, id);
-        ASSERT_NE(e, nullptr);
-        EXPECT_EQ(e->m_update, &CGameObject::EndAtOnce) << std::hex << id;
-        EXPECT_EQ(Draws(), before);
-        RunFrames(1);
-        EXPECT_EQ(e->m_alive, 0) << std::hex << id;
-    }
+    ExpectNoRoutine({0x24000000u, 0x24000012u, 0x240000ffu, 0x24000101u, 0x34000001u});
 }
 
 struct Timeline {
@@ -722,12 +714,7 @@ TEST_F(Family24Test, KindsDestroyedByTheJudgeEndInTheSameFrame) {
         RunFrames(1);
         const i32 x = e->m_x;
         const i32 y = e->m_y;
-        const bool byShot = e->m_hittable != 0 && e->m_life > 0 && e->m_life <= 255;
-        if (byShot) {
-            AimShot(e, 255);
-        } else {
-            DestroyEnemy(*e, 0x12ff0000);
-        }
+        const bool byShot = KillByJudge(e);
         ClearAdds();
         ClearShotAdds();
         const u64 draws = Draws();

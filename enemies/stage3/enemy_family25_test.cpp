@@ -23,20 +23,6 @@ constexpr i32 kAlways = 1600;  // every positive roll fires
 constexpr TypeId kBullet = 0x31000006;
 constexpr TypeId kAltBullet = 0x31000008;
 
-CGameObject* AddShip(i32 x, i32 y) {
-    CGameObject* ship = theWorld.m_playerList.Add(MakeSpawnRecord(x, y, kShip, 0u));
-    ship->m_x = x;
-    ship->m_y = y;
-    ship->m_size = 4;
-    ship->m_hittable = 1;
-    ship->m_life = 1;
-    ShipWork w(*ship);
-    w.m_entryTimer = 301;
-    w.m_flashFrames = 0;
-    w.m_captureState = kCaptureIdle;
-    return ship;
-}
-
 TEST_F(Family25Test, SetUpOfEveryKind) {
     SetShip(100, 300);
     CEnemy* boss = AddKeptEnemy(560, 240);  // state 0: pod 2 shows cell (2 - 3) mod 7 = 6
@@ -180,15 +166,7 @@ TEST_F(Family25Test, SetUpOfEveryKind) {
 }
 
 TEST_F(Family25Test, IdsWithoutARoutineEndOnTheirFirstUpdate) {
-    for (const TypeId kind : {0x25000000u, 0x2500000cu, 0x250000ffu, 0x25000101u, 0x35000001u}) {
-        const u64 before = Draws();
-        CEnemy* e = AddEnemy(300, 200, kind);
-        if (e == nullptr) continue;  // not an enemy id
-        EXPECT_EQ(e->m_update, &CGameObject::EndAtOnce) << std::hex << kind;
-        EXPECT_EQ(Draws(), before);
-        RunFrames(1);
-        EXPECT_EQ(e->m_alive, 0) << std::hex << kind;
-    }
+    ExpectNoRoutine({0x25000000u, 0x2500000cu, 0x250000ffu, 0x25000101u, 0x35000001u});
 }
 
 // The warp-in kinds frame by frame: the frames on which the source steps up
@@ -283,7 +261,7 @@ TEST_F(Family25Test, DartSpawnedOffTheScreenEndsOnItsFirstUpdate) {
 TEST_F(Family25Test, GhostDasherIsNeverHitAndNeverHarmsTheShip) {
     SetShip(300, 240);
     CEnemy* ghost = AddEnemy(300, 240, kEnemyGhostDasher, 200);
-    CGameObject* ship = AddShip(300, 240);
+    CGameObject* ship = AddHittableShip(300, 240);
     const u32 misses = theWorld.m_lives.GetMisses();
     for (int frame = 0; frame < 60; ++frame) {
         AimShot(ghost, 255);

@@ -202,15 +202,7 @@ TEST_F(Family26Test, SetUpOfEveryKind) {
 }
 
 TEST_F(Family26Test, OtherIdsOfTheFamilyGetNoRoutine) {
-    for (const TypeId id : {0x26000000u, 0x26000019u, 0x260000ffu, 0x26000101u, 0x36000001u}) {
-        const u64 before = Draws();
-        CEnemy* e = AddEnemy(300, 200, id);
-        ASSERT_NE(e, nullptr);
-        EXPECT_EQ(e->m_update, &CGameObject::EndAtOnce) << std::hex << id;
-        EXPECT_EQ(Draws(), before);
-        RunFrames(1);
-        EXPECT_EQ(e->m_alive, 0) << std::hex << id;
-    }
+    ExpectNoRoutine({0x26000000u, 0x26000019u, 0x260000ffu, 0x26000101u, 0x36000001u});
 }
 
 TEST_F(Family26Test, CellCycleStepsDownAndWrapsAtTheFourthCell) {

@@ -154,11 +154,7 @@ TEST_F(Family27Test, OtherIdsAndAWreckOfNothingGetNoRoutine) {
         EXPECT_EQ(e->m_update, &CGameObject::EndAtOnce) << std::hex << id;
     }
     // The destroyed enemy already freed (or a plain number): nothing to copy.
-    CEnemy* gone = AddKeptEnemy(300, 200);
-    const u32 handle = gone->Handle();
-    gone->m_update = &CGameObject::EndAtOnce;
-    RunFrames(2);
-    ASSERT_EQ(ResolveObject(handle), nullptr);
+    const u32 handle = FreedEnemyHandle();
     for (const u32 param : {handle, 12345u}) {
         CEnemy* w = AddEnemy(300, 200, kEnemyRisingWreck, param);
         EXPECT_EQ(w->m_update, &CGameObject::EndAtOnce);
@@ -378,17 +374,9 @@ TEST_F(Family27Test, EveryWreckKindLeavesOneRisingWreck) {
 
 TEST_F(Family27Test, WreckRisesToOnePixelAFrameAndCanOnlyBeShot) {
     SetShip(100, 440);
-    CGameObject* ship = theWorld.m_playerList.Add(MakeSpawnRecord(300, 200, kShip, 0u));
+    CGameObject* ship = AddHittableShip(300, 200);
     ship->m_update = &EnemyTest::KeepAlive;
     CEnemy* gunship = AddEnemy(300, 100, 0x2700000d, 1);
-    ship->m_x = 300;
-    ship->m_size = 4;
-    ship->m_hittable = 1;
-    ship->m_life = 1;
-    ShipWork sw(*ship);
-    sw.m_entryTimer = 301;
-    sw.m_flashFrames = 0;
-    sw.m_captureState = kCaptureIdle;
     DestroyEnemy(*gunship, 0x12000000);
     ClearAdds();
     RunFrames(1);
@@ -516,19 +504,10 @@ TEST_F(Family27Test, CirclingUnitLeavesFromFrame91AndBreaksUpWithoutItsControlle
     CGameObject* second = AddStandInTask();
     CEnemy* u = AddEnemy(300, 240, kEnemyFormationChild, second->Handle());
     RunFrames(3);
-    std::vector<POINT> velocities;
-    const SpawnHook* previous = theSpawnHook;
-    const SpawnHook hook = [&](u8 list, const SpawnRecord& r) {
-        if (r.typeId == kEffectDebris && r.paramIsPointer)
-            velocities.push_back(*r.Pointer<POINT>());
-        if (previous != nullptr) (*previous)(list, r);
-    };
-    theSpawnHook = &hook;
     second->m_alive = 0;  // as its list leaves it when its routine ends
     const std::vector<i32> next = PeekDraws(9);
     ClearAdds();
-    RunFrames(1);
-    theSpawnHook = previous;
+    const std::vector<POINT> velocities = DebrisVelocitiesOver(1);
     EXPECT_EQ(u->m_alive, 0);
     const std::vector<SpawnEntry> effects = AddsTo(kListEffect);
     ASSERT_EQ(effects.size(), 5u);

@@ -167,11 +167,7 @@ TEST_F(Family28Test, OtherIdsAndACopyOfNothingGetNoRoutine) {
         CEnemy* e = AddEnemy(300, 200, id);
         EXPECT_EQ(e->m_update, &CGameObject::EndAtOnce) << std::hex << id;
     }
-    CEnemy* gone = AddKeptEnemy(300, 200);
-    const u32 handle = gone->Handle();
-    gone->m_update = &CGameObject::EndAtOnce;
-    RunFrames(2);
-    ASSERT_EQ(ResolveObject(handle), nullptr);
+    const u32 handle = FreedEnemyHandle();
     for (const u32 param : {handle, 4242u}) {
         CEnemy* copy = AddEnemy(300, 200, kEnemySplitterCopy, param);
         EXPECT_EQ(copy->m_update, &CGameObject::EndAtOnce);

@@ -17,6 +17,7 @@
 #include "engine/platform/sprite_list.h"
 #include "flow/tasks/task_family61.h"
 #include "tests/support/enemy_fixture.h"
+#include "tests/support/lock_laser.h"
 #include "world/effects/effect_family41.h"
 #include "world/effects/effect_family48.h"
 #include "world/objects/call_trace.h"
@@ -264,15 +265,7 @@ class SplitterFight : public EnemyTest {
     }
 
     // What the judge does when the sight locks an enemy.
-    CGameObject* Lock(CEnemy* enemy) {
-        CGameObject* laser = theWorld.m_effectList.Add(
-            MakeSpawnRecord(static_cast<i32>(enemy->m_lockCount), static_cast<i32>(sight->Handle()),
-                            kEffectLockOnLaser, enemy->Handle()));
-        enemy->m_lockCount += 1;
-        theWorld.m_liveLasers += 1;
-        theWorld.m_lasersPending += 1;
-        return laser;
-    }
+    CGameObject* Lock(CEnemy* enemy) { return AddLockLaser(*sight, *enemy); }
 
     static void ReleaseFrame() {
         theReleaseNow = true;
@@ -522,19 +515,10 @@ TEST_F(SplitterFight, DiesAt14400WithTwelveDebrisInDrawOrder) {
     RunFrames(1);
     EXPECT_EQ(boss->m_life, 0);
     EXPECT_EQ(boss->m_work[splitter::kState], splitter::kDeathState);
-    std::vector<POINT> velocities;
-    const SpawnHook* previous = theSpawnHook;
-    const SpawnHook hook = [&](u8 list, const SpawnRecord& r) {
-        if (r.typeId == kEffectDebris && r.paramIsPointer)
-            velocities.push_back(*r.Pointer<POINT>());
-        if (previous != nullptr) (*previous)(list, r);
-    };
-    theSpawnHook = &hook;
     const std::vector<i32> draws = PeekDraws(48);
     ClearAdds();
     trace.clear();
-    RunFrames(1);
-    theSpawnHook = previous;
+    const std::vector<POINT> velocities = DebrisVelocitiesOver(1);
     EXPECT_EQ(boss->m_alive, 0);
     const i32 x = boss->m_x;
     const i32 y = boss->m_y;

@@ -5,9 +5,11 @@
 #include "engine/app/game_world.h"
 #include "engine/base/math_tables.h"
 #include "engine/base/random.h"
+#include "player/player_units.h"
 #include "tests/support/random_peek.h"
 #include "world/effects/effect_family41.h"
 #include "world/objects/call_trace.h"
+#include "world/objects/object_handles.h"
 #include "world/world_frame.h"
 
 namespace {
@@ -129,12 +131,73 @@ void EnemyTest::LaserHit(CEnemy* e) {
     laser->m_life = 0;
 }
 
+bool EnemyTest::KillByJudge(CEnemy* e) {
+    const bool byShot = e->m_hittable != 0 && e->m_life > 0 && e->m_life <= 255;
+    if (byShot) {
+        AimShot(e, 255);
+    } else {
+        DestroyEnemy(*e, 0x12ff0000);
+    }
+    return byShot;
+}
+
+CGameObject* EnemyTest::AddHittableShip(i32 x, i32 y) {
+    CGameObject* ship = theWorld.m_playerList.Add(MakeSpawnRecord(x, y, kShip, 0u));
+    ship->m_x = x;
+    ship->m_y = y;
+    ship->m_size = 4;
+    ship->m_hittable = 1;
+    ship->m_life = 1;
+    ShipWork w(*ship);
+    w.m_entryTimer = 301;
+    w.m_flashFrames = 0;
+    w.m_captureState = kCaptureIdle;
+    return ship;
+}
+
+void EnemyTest::ExpectNoRoutine(std::initializer_list<TypeId> ids) {
+    for (const TypeId id : ids) {
+        SCOPED_TRACE(testing::Message() << std::hex << id);
+        const u64 before = Draws();
+        CEnemy* e = AddEnemy(300, 200, id);
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->m_update, &CGameObject::EndAtOnce);
+        EXPECT_EQ(Draws(), before);
+        RunFrames(1);
+        EXPECT_EQ(e->m_alive, 0);
+    }
+}
+
+u32 EnemyTest::FreedEnemyHandle() {
+    CEnemy* gone = AddKeptEnemy(300, 200);
+    const u32 handle = gone->Handle();
+    gone->m_update = &CGameObject::EndAtOnce;
+    RunFrames(2);
+    EXPECT_EQ(ResolveObject(handle), nullptr);
+    return handle;
+}
+
 void EnemyTest::RunFrames(int n) {
     for (int i = 0; i < n; ++i) {
         theWorld.m_frameCount += 1;
         RunPlaySweeps();
         UpdateWorld();
     }
+}
+
+std::vector<POINT> EnemyTest::DebrisVelocitiesOver(int n) {
+    std::vector<POINT> velocities;
+    const SpawnHook* previous = theSpawnHook;
+    const SpawnHook hook = [&](u8 list, const SpawnRecord& r) {
+        if (r.typeId == kEffectDebris && r.paramIsPointer) {
+            velocities.push_back(*r.Pointer<POINT>());
+        }
+        if (previous != nullptr) (*previous)(list, r);
+    };
+    theSpawnHook = &hook;
+    RunFrames(n);
+    theSpawnHook = previous;
+    return velocities;
 }
 
 const std::vector<ShotAdd>& EnemyTest::ShotAdds() const { return theShotAdds; }

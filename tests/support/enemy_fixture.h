@@ -6,6 +6,7 @@
 // made so far, and the call trace (sounds) is on.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -69,9 +70,25 @@ class EnemyTest : public FreshWorldTest {
     // A lock-on laser (damage 64) reaching the enemy now; the laser's set-up
     // makes its two draws, and it ends in the next update.
     static void LaserHit(CEnemy* e);
+    // Destroys the enemy through the judge: a shot of damage 255 where one
+    // kills (hittable, life 1..255), DestroyEnemy otherwise. True when a shot
+    // was used (its kill makes the score keeper's roll in the next frame).
+    static bool KillByJudge(CEnemy* e);
+    // A ship in play at (x, y) that the judge can hit: size 4, hittable, one
+    // life, entered, not flashing and not capturing.
+    static CGameObject* AddHittableShip(i32 x, i32 y);
+
+    // Each id gets no routine: it is added with no draw and ends on its
+    // first update.
+    static void ExpectNoRoutine(std::initializer_list<TypeId> ids);
+    // The handle of an enemy that has been freed: it resolves to none.
+    static u32 FreedEnemyHandle();
 
     // n frames of play: the frame count rises, then the world updates.
     static void RunFrames(int n);
+    // RunFrames(n), returning the velocity pair of every debris added in
+    // them, in order.
+    static std::vector<POINT> DebrisVelocitiesOver(int n);
 
     // The Adds recorded since the set-up (or the last ClearShotAdds).
     const std::vector<ShotAdd>& ShotAdds() const;

@@ -9,6 +9,7 @@
 #include "player/player_list.h"
 #include "player/player_shot_list.h"
 #include "tests/support/effect_fixture.h"
+#include "tests/support/lock_laser.h"
 #include "world/effects/effect_family41.h"
 #include "world/effects/effect_list.h"
 
@@ -34,15 +35,7 @@ class LaserTest : public EffectTest {
     }
 
     // What the collision judge does when the sight locks an enemy.
-    CEffect* Lock(CEnemy* enemy) {
-        CEffect* laser = theWorld.m_effectList.Add(
-            MakeSpawnRecord(static_cast<i32>(enemy->m_lockCount), static_cast<i32>(sight->Handle()),
-                            kEffectLockOnLaser, enemy->Handle()));
-        enemy->m_lockCount += 1;
-        theWorld.m_liveLasers += 1;
-        theWorld.m_lasersPending += 1;
-        return laser;
-    }
+    CEffect* Lock(CEnemy* enemy) { return AddLockLaser(*sight, *enemy); }
 
     // One frame as the play runs it: the frame count advances, the release
     // flag lives for this frame only, the effects are updated.
