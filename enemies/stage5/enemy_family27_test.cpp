@@ -51,30 +51,6 @@ int RunUntilDead(const CEnemy* e, int max) {
     return -1;
 }
 
-// The frames (from 1) on which bullets were added, one entry per bullet.
-struct Watch {
-    std::vector<int> fireFrames;
-    std::vector<POINT> from;
-};
-
-Watch RunWatching(const EnemyTest& t, const CEnemy* e, int max, int* deathFrame) {
-    Watch w;
-    size_t seen = t.ShotAdds().size();
-    *deathFrame = -1;
-    for (int f = 1; f <= max; ++f) {
-        EnemyTest::RunFrames(1);
-        for (; seen < t.ShotAdds().size(); ++seen) {
-            w.fireFrames.push_back(f);
-            w.from.push_back(POINT{t.ShotAdds()[seen].x, t.ShotAdds()[seen].y});
-        }
-        if (e->m_alive == 0) {
-            *deathFrame = f;
-            break;
-        }
-    }
-    return w;
-}
-
 TEST_F(Family27Test, SetUpOfEveryKind) {
     struct Case {
         TypeId kind;
@@ -203,7 +179,7 @@ TEST_F(Family27Test, SmallKindsFireTurnAndLeave) {
         SCOPED_TRACE(testing::Message() << std::hex << c.kind);
         const CEnemy* e = AddEnemy(c.x, c.y, c.kind, c.param);
         int death = 0;
-        const Watch w = RunWatching(*this, e, 3000, &death);
+        const ShotWatch w = WatchShots(e, 3000, &death);
         EXPECT_EQ(w.fireFrames, c.fireFrames);
         if (c.deathFrame > 0) {
             EXPECT_EQ(death, c.deathFrame);
@@ -303,7 +279,7 @@ TEST_F(Family27Test, CruiserSpawnedAtX320NeverMovesAndFiresOncePast420) {
     SetLevel(kAlwaysFires);
     const CEnemy* c = AddEnemy(-24, 200, 0x27000007, 1);
     int death = 0;
-    const Watch w = RunWatching(*this, c, 3000, &death);
+    const ShotWatch w = WatchShots(c, 3000, &death);
     ASSERT_EQ(w.fireFrames.size(), 1u);
     EXPECT_GT(w.from[0].x, 420);
     EXPECT_GT(death, 0);
@@ -570,7 +546,7 @@ TEST_F(Family27Test, EscortTurnsToTheShipForFifteenCyclesAndFiresEach) {
     SetLevel(kAlwaysFires);
     CEnemy* e = AddEnemy(100, 240, kEnemyTimelineEscort);
     int death = 0;
-    const Watch w = RunWatching(*this, e, 2000, &death);
+    const ShotWatch w = WatchShots(e, 2000, &death);
     ASSERT_GE(w.fireFrames.size(), 3u);
     EXPECT_EQ(w.fireFrames[0], 25);
     EXPECT_EQ(w.fireFrames[1], 97);

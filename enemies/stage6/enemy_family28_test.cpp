@@ -21,22 +21,6 @@ using Family28Test = EnemyTest;
 
 constexpr i32 kAlwaysFires = 2000;
 
-// The frames (from 1) on which bullets were added, one entry per bullet.
-std::vector<int> RunCountingShots(const EnemyTest& t, const CEnemy* e, int max, int* death) {
-    std::vector<int> frames;
-    size_t seen = t.ShotAdds().size();
-    *death = -1;
-    for (int f = 1; f <= max; ++f) {
-        EnemyTest::RunFrames(1);
-        for (; seen < t.ShotAdds().size(); ++seen) frames.push_back(f);
-        if (e->m_alive == 0) {
-            *death = f;
-            break;
-        }
-    }
-    return frames;
-}
-
 TEST_F(Family28Test, SetUpOfEveryKind) {
     struct Case {
         TypeId kind;
@@ -278,7 +262,7 @@ TEST_F(Family28Test, SwimmersFireAndLeave) {
                      << std::hex << c.kind << " param " << std::dec << static_cast<i32>(c.param));
         const CEnemy* e = AddEnemy(c.x, c.y, c.kind, c.param);
         int death = 0;
-        const std::vector<int> frames = RunCountingShots(*this, e, 3000, &death);
+        const std::vector<int> frames = WatchShots(e, 3000, &death).fireFrames;
         EXPECT_EQ(frames, c.fireFrames);
         if (c.death > 0) {
             EXPECT_EQ(death, c.death);
@@ -303,7 +287,7 @@ TEST_F(Family28Test, SwimmersFireAndLeave) {
             SetLevel(kAlwaysFires);
             const CEnemy* e = AddEnemy(640, y, c.kind, c.param);
             int death = 0;
-            const std::vector<int> frames = RunCountingShots(*this, e, 3000, &death);
+            const std::vector<int> frames = WatchShots(e, 3000, &death).fireFrames;
             EXPECT_GT(death, 0) << y;
             shots += frames.size();
             for (const ShotAdd& s : ShotAdds()) EXPECT_GE(s.x, c.minX) << y;

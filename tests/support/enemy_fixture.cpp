@@ -200,6 +200,24 @@ std::vector<POINT> EnemyTest::DebrisVelocitiesOver(int n) {
     return velocities;
 }
 
+EnemyTest::ShotWatch EnemyTest::WatchShots(const CEnemy* e, int max, int* deathFrame) const {
+    ShotWatch w;
+    size_t seen = ShotAdds().size();
+    *deathFrame = -1;
+    for (int f = 1; f <= max; ++f) {
+        RunFrames(1);
+        for (; seen < ShotAdds().size(); ++seen) {
+            w.fireFrames.push_back(f);
+            w.from.push_back(POINT{ShotAdds()[seen].x, ShotAdds()[seen].y});
+        }
+        if (e->m_alive == 0) {
+            *deathFrame = f;
+            break;
+        }
+    }
+    return w;
+}
+
 const std::vector<ShotAdd>& EnemyTest::ShotAdds() const { return theShotAdds; }
 
 std::vector<ShotAdd> EnemyTest::ShotAddsOf(TypeId kind) const {

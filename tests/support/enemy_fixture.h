@@ -90,6 +90,15 @@ class EnemyTest : public FreshWorldTest {
     // them, in order.
     static std::vector<POINT> DebrisVelocitiesOver(int n);
 
+    // Runs frames one at a time until e has died, max frames at most. Every
+    // bullet added meanwhile is noted with its frame (from 1) and the place
+    // it was added at; *deathFrame is the frame of the death, -1 when it lived.
+    struct ShotWatch {
+        std::vector<int> fireFrames;
+        std::vector<POINT> from;
+    };
+    ShotWatch WatchShots(const CEnemy* e, int max, int* deathFrame) const;
+
     // The Adds recorded since the set-up (or the last ClearShotAdds).
     const std::vector<ShotAdd>& ShotAdds() const;
     std::vector<ShotAdd> ShotAddsOf(TypeId kind) const;
