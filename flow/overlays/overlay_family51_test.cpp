@@ -18,6 +18,7 @@
 #include "flow/overlays/overlay_list.h"
 #include "flow/tasks/task_family61.h"
 #include "tests/support/kgd_writer.h"
+#include "tests/support/overlay_fixture.h"
 #include "tests/support/scratch_folder.h"
 #include "tests/support/screen_fixture.h"
 #include "tests/support/snapshot_builder.h"
@@ -31,10 +32,10 @@ constexpr u8 kGlyphColour = 100;
 // The stage labels of the tally picture: colour 50 + the label's column.
 constexpr u8 kLabelColour = 50;
 
-class ResultOverlayTest : public TaskTest {
+class ResultOverlayTest : public OverlayTest {
   protected:
     void SetUp() override {
-        TaskTest::SetUp();
+        OverlayTest::SetUp();
         m_folder = std::make_unique<ScratchFolder>(ScratchFolder::kOnlySearchFolder);
         ASSERT_TRUE(theWorld.m_screen.InitWindowed(nullptr));
         PutPicture(kTallyPicture, 432, 320, [](int x, int y) {
@@ -54,7 +55,7 @@ class ResultOverlayTest : public TaskTest {
     void TearDown() override {
         theWorld.m_screen.Shutdown();
         m_folder.reset();
-        TaskTest::TearDown();
+        OverlayTest::TearDown();
     }
 
     template <class F>
@@ -82,12 +83,6 @@ class ResultOverlayTest : public TaskTest {
         return glyphs;
     }
 
-    static COverlayTask* Add(TypeId kind, i32 x = 0, i32 y = 0, u32 param = 0) {
-        return theWorld.m_overlayList.Add(MakeSpawnRecord(x, y, kind, param));
-    }
-    static void Step(int n = 1) {
-        for (int i = 0; i < n; ++i) theWorld.m_overlayList.Update();
-    }
     // One update with button 1 (or 2) pressed on this frame.
     static void Press(int button = 1) {
         (button == 1 ? theWorld.m_pad.pressed1 : theWorld.m_pad.pressed2) = 1;

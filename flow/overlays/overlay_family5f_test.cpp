@@ -14,6 +14,7 @@
 #include "flow/overlays/overlay_list.h"
 #include "flow/tasks/task_family61.h"
 #include "tests/support/kgd_writer.h"
+#include "tests/support/overlay_fixture.h"
 #include "tests/support/scratch_folder.h"
 #include "tests/support/snapshot_builder.h"
 #include "tests/support/task_fixture.h"
@@ -22,14 +23,8 @@
 
 namespace {
 
-class FrontOverlayTest : public TaskTest {
+class FrontOverlayTest : public OverlayTest {
   protected:
-    static COverlayTask* Add(TypeId kind, i32 x = 0, i32 y = 0, u32 param = 0) {
-        return theWorld.m_overlayList.Add(MakeSpawnRecord(x, y, kind, param));
-    }
-    static void Update(int n = 1) {
-        for (int i = 0; i < n; ++i) theWorld.m_overlayList.Update();
-    }
     // One frame as the modes run it: the cursor the device holds is read
     // into the frame's record, the overlays update, the press edges go.
     static void Frame() {
@@ -39,13 +34,6 @@ class FrontOverlayTest : public TaskTest {
         theWorld.m_overlayList.Update();
         pad.pressed1 = 0;
         pad.pressed2 = 0;
-    }
-    static int UpdatesUntilEnd(const CGameObject* o, int limit = 2000) {
-        for (int n = 1; n <= limit; ++n) {
-            Update();
-            if (o->m_alive == 0) return n;
-        }
-        return 0;
     }
     void OpenScreen() { ASSERT_TRUE(theWorld.m_screen.InitWindowed(nullptr)); }
     void PutPicture(u32 id, int width, int height, u8 colour) {
@@ -294,16 +282,16 @@ TEST_F(FrontOverlayTest, IdentifiersWithoutASetUpEndOnTheirFirstUpdate) {
 
 TEST_F(FrontOverlayTest, RisingLogoGrowsUpwardAndEndsAt120UpdatesOrAPress) {
     const COverlayTask* logo = Add(kOverlayRisingLogo);
-    Update(39);
+    Step(39);
     EXPECT_EQ(logo->m_sprite->src.bottom, 199);
     EXPECT_EQ(logo->m_sprite->destY, 81);
-    Update(1);
+    Step(1);
     EXPECT_EQ(logo->m_sprite->src.bottom, 199);
     EXPECT_EQ(logo->m_sprite->destY, 81);
     EXPECT_EQ(UpdatesUntilEnd(logo), 80);
 
     const COverlayTask* pressed = Add(kOverlayRisingLogo);
-    Update(3);
+    Step(3);
     theWorld.m_pad.pressed1 = 1;
     EXPECT_EQ(UpdatesUntilEnd(pressed), 1);
 }
@@ -311,9 +299,9 @@ TEST_F(FrontOverlayTest, RisingLogoGrowsUpwardAndEndsAt120UpdatesOrAPress) {
 TEST_F(FrontOverlayTest, TypedLinesTypeTwentyPixelsAFrame) {
     const COverlayTask* first = Add(kOverlayTypedLine, 0, 0, 0);
     const COverlayTask* second = Add(kOverlayTypedLine, 0, 0, 1);
-    Update(21);
+    Step(21);
     EXPECT_EQ(first->m_sprite->src.right, 510);
-    Update(1);
+    Step(1);
     EXPECT_EQ(first->m_sprite->src.right, 510);
     EXPECT_EQ(UpdatesUntilEnd(second), 28);  // 20 + 50 updates in all
     EXPECT_EQ(UpdatesUntilEnd(first), 20);   // 70 updates
@@ -324,7 +312,7 @@ TEST_F(FrontOverlayTest, TypedLinesTypeTwentyPixelsAFrame) {
 
 TEST_F(FrontOverlayTest, ScrollingLineRisesUntilMinus24) {
     const COverlayTask* line = Add(kOverlayScrollingLine, 0, 32);
-    Update(1);
+    Step(1);
     EXPECT_EQ(line->m_sprite->destY, 479);
     EXPECT_EQ(UpdatesUntilEnd(line), 503);
 }
@@ -335,7 +323,7 @@ TEST_F(FrontOverlayTest, SelectCaptionsFollowTheCharacter) {
     const COverlayTask* chosen = Add(kOverlayPlayerLabel, 0, 0, 2);
     const COverlayTask* other = Add(kOverlayPlayerLabel, 0, 0, 1);
     for (int n = 1; n <= 48; ++n) {
-        Update();
+        Step();
         SCOPED_TRACE(n);
         EXPECT_EQ(chosen->m_sprite->visible, n > 16 && n <= 32 ? 1 : 0);
         EXPECT_EQ(other->m_sprite->visible, 1);
@@ -343,7 +331,7 @@ TEST_F(FrontOverlayTest, SelectCaptionsFollowTheCharacter) {
     EXPECT_EQ(caption->m_sprite->src, (RECT{0, 336, 239, 383}));
     theWorld.m_options.SetField(kOptCharacter, 3);
     for (int n = 0; n < 40; ++n) {
-        Update();
+        Step();
         EXPECT_EQ(chosen->m_sprite->visible, 0);
         EXPECT_EQ(other->m_sprite->visible, 0);
     }
@@ -564,7 +552,7 @@ TEST_F(TitleMenuTest, ItemsShowTheirPageAndTheCurrentOneBlinksUntilTheMenuEnds) 
     Frame();
     while (menu->m_alive != 0) Frame();
     for (const CGameObject* item : items) EXPECT_EQ(item->m_alive, 0);
-    Update();
+    Step();
     EXPECT_EQ(theWorld.m_overlayList.Count(), 0);
 }
 
@@ -574,7 +562,7 @@ TEST_F(FrontOverlayTest, AnItemWithoutItsMenuEnds) {
     // A handle of an object that is gone.
     COverlayTask* gone = Add(0x5f000004);
     const u32 handle = gone->Handle();
-    Update(2);
+    Step(2);
     EXPECT_EQ(UpdatesUntilEnd(Add(kOverlayTitleMenuItem, 1, 0, handle)), 1);
 }
 
@@ -591,7 +579,7 @@ TEST_F(FrontOverlayTest, HelpLinesByCursorRowAndPage) {
             const i32 page = r < 9 ? 0 : 9;
             const COverlayTask* help = Add(kOverlayOptionHelp, 0, 0, static_cast<u32>(page));
             theWorld.m_pad.cursorY = 54 * (r - page) + 53;
-            Update();
+            Step();
             i32 v = kLines[r];
             if (soundTest == 0 && r == 16) v = kLines[7];
             if (soundTest == 0 && r == 17) v = kLines[8];
@@ -604,10 +592,10 @@ TEST_F(FrontOverlayTest, HelpLinesByCursorRowAndPage) {
     // A page offset from a script that points past the table hides the line.
     const COverlayTask* help = Add(kOverlayOptionHelp, 0, 0, 10);
     theWorld.m_pad.cursorY = 8 * 54;
-    Update();
+    Step();
     EXPECT_EQ(help->m_sprite->visible, 0);
     theWorld.m_pad.cursorY = 0;
-    Update();
+    Step();
     EXPECT_EQ(help->m_sprite->visible, 1);
     EXPECT_EQ(help->m_sprite->src, (RECT{0, 360, 383, 383}));
     const COverlayTask* caption = Add(kOverlayOptionHelp, 0, 0, 0xFFFFFFFFu);
@@ -618,12 +606,12 @@ TEST_F(FrontOverlayTest, TheLabelUnderTheCursorBlinks) {
     const COverlayTask* label = Add(kOverlayOptionLabel, 0, 0, 2);
     theWorld.m_pad.cursorY = 2 * 54;
     for (int n = 1; n <= 48; ++n) {
-        Update();
+        Step();
         EXPECT_EQ(label->m_sprite->visible, (n & 16) != 0 ? 1 : 0) << n;
     }
     theWorld.m_pad.cursorY = 3 * 54;
     for (int n = 0; n < 20; ++n) {
-        Update();
+        Step();
         EXPECT_EQ(label->m_sprite->visible, 1);
     }
 }
@@ -639,7 +627,7 @@ TEST_F(FrontOverlayTest, LampsShowTheirOptionOnOrOff) {
         SCOPED_TRACE(testing::Message() << r.mask << " " << r.options);
         theWorld.m_options.Assign(r.options);
         const COverlayTask* lamp = Add(kOverlayOptionLamp, 200, 64, r.mask);
-        Update();
+        Step();
         EXPECT_EQ(lamp->m_sprite->src, (RECT{256, r.top, 319, r.top + 31}));
         EXPECT_EQ(lamp->m_sprite->destY, 200);
         EXPECT_EQ(lamp->m_sprite->visible, 1);
@@ -682,7 +670,7 @@ TEST_F(FrontOverlayTest, DigitsShowASettingsFieldOrATaskWord) {
         SCOPED_TRACE(r.what);
         const COverlayTask* ones = Add(kOverlayOptionOnesDigit, r.x, 150, r.param);
         const COverlayTask* tens = Add(kOverlayOptionTensDigit, r.x, 150, r.param);
-        Update();
+        Step();
         EXPECT_EQ(ones->m_sprite->src, (RECT{32 * r.ones, 288, 32 * r.ones + 31, 319}));
         EXPECT_EQ(tens->m_sprite->src, (RECT{32 * r.tens, 288, 32 * r.tens + 31, 319}));
         EXPECT_EQ(ones->m_sprite->visible, 1);
@@ -697,7 +685,7 @@ TEST_F(FrontOverlayTest, SelectorsShowTheirFieldsFourValues) {
         theWorld.m_options.Assign(0);
         theWorld.m_options.SetField(kOptSoundMode, v);
         const COverlayTask* selector = Add(kOverlayOptionSelector, 250, 96, kOptSoundMode);
-        Update();
+        Step();
         EXPECT_EQ(selector->m_sprite->src, (RECT{kLefts[v], 96, kLefts[v] + 95, 128}));
         EXPECT_EQ(selector->m_sprite->visible, 1);
     }
@@ -930,13 +918,13 @@ TEST_F(FrontOverlayTest, TextCellsBlinkByModeAndCursorRow) {
     theWorld.m_pad.cursorY = 3 * 49 + 48;
     for (int n = 1; n <= 40; ++n) {
         SCOPED_TRACE(n);
-        Update();
+        Step();
         EXPECT_EQ(blink->m_sprite->visible, (n & 8) != 0 ? 1 : 0);
         EXPECT_EQ(onRow->m_sprite->visible, (n & 16) != 0 ? 1 : 0);
         EXPECT_EQ(steady->m_sprite->visible, 1);
     }
     theWorld.m_pad.cursorY = 4 * 49;
-    Update(3);  // counter 43: bit 4 clear, but the cursor is off row 3
+    Step(3);  // counter 43: bit 4 clear, but the cursor is off row 3
     EXPECT_EQ(onRow->m_sprite->visible, 1);
     const COverlayTask* once = Add(kOverlayTextCell, 0, 0x00010000, kTextCellOneFrame);
     EXPECT_EQ(UpdatesUntilEnd(once), 1);
@@ -966,7 +954,7 @@ TEST_F(FrontOverlayTest, TextCellsDrawARunOfOneFontRowAndTheOneFrameCellOnce) {
     EXPECT_EQ(drawn(171, 50), kColorBlack);
     EXPECT_EQ(drawn(129, 73), kColorBlack);
     EXPECT_EQ(drawn(410, 310), 4);
-    Update();
+    Step();
     EXPECT_EQ(drawn(410, 310), kColorBlack);
     EXPECT_EQ(drawn(105, 55), 14);
 }
@@ -1002,9 +990,9 @@ TEST_F(FrontOverlayTest, SlideShowAtEachKeyFrame) {
     int frame = 0;
     for (const Key& k : keys) {
         SCOPED_TRACE(k.frame);
-        for (; frame < k.frame; ++frame) Update();
+        for (; frame < k.frame; ++frame) Step();
         const std::size_t sounds = Sounds().size();
-        Update();
+        Step();
         ++frame;
         EXPECT_EQ(devices.fadeLevels.back(), k.level);
         EXPECT_EQ(devices.contrasts.back(), 0);
@@ -1022,10 +1010,10 @@ TEST_F(FrontOverlayTest, SlideShowAtEachKeyFrame) {
             EXPECT_EQ(theWorld.m_bands.Entries()[0].colour, 180);
         }
     }
-    for (; frame < 308; ++frame) Update();
+    for (; frame < 308; ++frame) Step();
     EXPECT_EQ(devices.fadeLevels.back(), 400);
     EXPECT_EQ(theWorld.m_requests.m_bits, 0u);
-    Update();
+    Step();
     EXPECT_EQ(theWorld.m_requests.m_bits, kReqDone);
     EXPECT_EQ(show->m_alive, 1);
     EXPECT_EQ(devices.fadeLevels.size(), 309u);
@@ -1048,22 +1036,22 @@ class ScenePieceTest : public FrontOverlayTest {
 
 TEST_F(ScenePieceTest, PhaseZeroRisesOffTheTop) {
     const COverlayTask* p = Piece(10, 0, 0, 0);
-    Update(16);
+    Step(16);
     EXPECT_EQ(p->m_sprite->destY, -32);
     EXPECT_EQ(UpdatesUntilEnd(p), 1);
 }
 
 TEST_F(ScenePieceTest, PhaseOneMovesDiagonallyToItsTarget) {
     const COverlayTask* left = Piece(100, 200, 1, 40);
-    Update(10);
+    Step(10);
     EXPECT_EQ(left->m_sprite->destX, 40);
     EXPECT_EQ(left->m_sprite->destY, 140);
-    Update(50);
+    Step(50);
     EXPECT_EQ(left->m_sprite->destX, 40);  // at rest
     EXPECT_EQ(left->m_alive, 1);
 
     const COverlayTask* right = Piece(40, 0, 1, 100);
-    Update(10);
+    Step(10);
     EXPECT_EQ(right->m_sprite->destX, 100);
     EXPECT_EQ(right->m_sprite->destY, 60);
     EXPECT_EQ(UpdatesUntilEnd(right), 1);
@@ -1079,12 +1067,12 @@ TEST_F(ScenePieceTest, PhaseOneMovesDiagonallyToItsTarget) {
 TEST_F(ScenePieceTest, PhasesTwoAndThreeCentreThenClimbOrSink) {
     const COverlayTask* two = Piece(300, 300, 2, 200);
     const COverlayTask* three = Piece(300, 100, 3, 200);
-    Update(29);
+    Step(29);
     EXPECT_EQ(two->m_sprite->destX, 126);  // centre 158
     EXPECT_EQ(two->m_sprite->destY, 300);
-    Update(26);
+    Step(26);
     EXPECT_EQ(two->m_sprite->destY, 200);
-    Update(5);
+    Step(5);
     EXPECT_EQ(two->m_sprite->destY, 200);
     EXPECT_EQ(two->m_sprite->destX, 126);
     EXPECT_EQ(three->m_sprite->destX, 450);  // centre 482 after 25 steps
@@ -1099,26 +1087,26 @@ TEST_F(ScenePieceTest, PhasesFourAndFiveGlideInRestNinetyFramesAndLeave) {
         SCOPED_TRACE(r.phase);
         theWorld.m_overlayList.Clear();
         const COverlayTask* p = Piece(r.startX, 50, r.phase, r.target);
-        Update();
+        Step();
         EXPECT_EQ(p->m_work[3], 12 * r.leaveSign);
         int frame = 0;
         while (p->m_work[3] != 0 && frame < 200) {
-            Update();
+            Step();
             ++frame;
         }
         ASSERT_EQ(p->m_work[3], 0);
         EXPECT_EQ(p->m_sprite->destX, r.restX);
         int still = 1;
         while (p->m_sprite->destX == r.restX && still < 200) {
-            Update();
+            Step();
             ++still;
         }
         EXPECT_EQ(still, 91);  // 90 updates at rest, then it moves
         EXPECT_EQ(p->m_work[3], r.leaveSign);
-        Update(30);
+        Step(30);
         std::vector<i32> speeds;
         for (int n = 0; n < 4; ++n) {
-            Update();
+            Step();
             speeds.push_back(p->m_work[3] * r.leaveSign);
         }
         EXPECT_EQ(speeds, (std::vector<i32>{speeds[0], 23 - speeds[0], speeds[0], 23 - speeds[0]}));
@@ -1164,7 +1152,7 @@ TEST_F(RecordQuarterTest, EachQuarterShowsItsRecordScaledIntoPlace) {
         SCOPED_TRACE(r.q);
         theWorld.m_overlayList.Clear();
         const COverlayTask* quarter = Add(kOverlayRecordQuarter, 0, 0, static_cast<u32>(r.q));
-        Update();
+        Step();
         EXPECT_EQ(theWorld.m_requests.m_bits, 0u);
         EXPECT_EQ(theWorld.m_screen.SlotPictureId(0), 228u);
         EXPECT_EQ(theWorld.m_screen.SlotPictureId(1), 229u);
@@ -1197,7 +1185,7 @@ TEST_F(RecordQuarterTest, EachQuarterShowsItsRecordScaledIntoPlace) {
 
 TEST_F(RecordQuarterTest, WaitsWithoutAQuarterAndEndsWithItsFlag) {
     const COverlayTask* idle = Add(kOverlayRecordQuarter, 0, 0, 0);
-    Update(5);
+    Step(5);
     EXPECT_EQ(idle->m_sprite->visible, 0);
     EXPECT_EQ(theWorld.m_screen.Slot(13), nullptr);
     theWorld.m_progress.Clear(kProgFront3);
@@ -1207,7 +1195,7 @@ TEST_F(RecordQuarterTest, WaitsWithoutAQuarterAndEndsWithItsFlag) {
 TEST_F(RecordQuarterTest, AMissingPictureRaisesTheRequestAndTheCopyStillHappens) {
     m_data.Write(ResourceString(229), std::vector<u8>{});
     Add(kOverlayRecordQuarter, 0, 0, 2);
-    Update();
+    Step();
     EXPECT_EQ(theWorld.m_requests.m_bits, kReqPictureFailed);
     ASSERT_NE(theWorld.m_screen.Slot(13), nullptr);
     EXPECT_EQ(Pixel(0, 0), 43);
@@ -1222,7 +1210,7 @@ TEST_F(FrontOverlayTest, FlashPieceFlashesDownThenTurnsToSlotOne) {
     std::vector<i32> amounts;
     for (int n = 0; n < 32; ++n) {
         EXPECT_EQ(flash->m_sprite->slot, 0);
-        Update();
+        Step();
         amounts.push_back(theWorld.m_screen.m_flashAmount);
     }
     EXPECT_EQ(amounts.front(), 240);
@@ -1230,13 +1218,13 @@ TEST_F(FrontOverlayTest, FlashPieceFlashesDownThenTurnsToSlotOne) {
     EXPECT_EQ(amounts.back(), -256);
     EXPECT_EQ(flash->m_sprite->slot, 1);
     theWorld.m_screen.m_flashAmount = 77;
-    Update(5);
+    Step(5);
     EXPECT_EQ(theWorld.m_screen.m_flashAmount, 77);
 
     const COverlayTask* quiet = Add(kOverlayFlashPiece, 0, 0, 0x00300020u);
-    Update(31);
+    Step(31);
     EXPECT_EQ(quiet->m_sprite->slot, 0);
-    Update();
+    Step();
     EXPECT_EQ(quiet->m_sprite->slot, 1);
     EXPECT_EQ(theWorld.m_screen.m_flashAmount, 77);
     theWorld.m_progress.Clear(kProgFront1);

@@ -13,6 +13,7 @@
 #include "engine/platform/sprite_list.h"
 #include "flow/overlays/overlay_list.h"
 #include "flow/tasks/task_family61.h"
+#include "tests/support/overlay_fixture.h"
 #include "tests/support/task_fixture.h"
 #include "world/effects/effect_family41.h"
 #include "world/effects/effect_family48.h"
@@ -21,22 +22,8 @@
 
 namespace {
 
-class OverlayTaskTest : public TaskTest {
+class OverlayTaskTest : public OverlayTest {
   protected:
-    static COverlayTask* Add(TypeId kind, i32 x = 0, i32 y = 0, u32 param = 0) {
-        return theWorld.m_overlayList.Add(MakeSpawnRecord(x, y, kind, param));
-    }
-    static void Step(int n = 1) {
-        for (int i = 0; i < n; ++i) theWorld.m_overlayList.Update();
-    }
-    // Updates until t has ended; the number of that update, or 0.
-    static int UpdatesUntilEnd(const COverlayTask* t, int limit = 5000) {
-        for (int n = 1; n <= limit; ++n) {
-            theWorld.m_overlayList.Update();
-            if (t->m_alive == 0) return n;
-        }
-        return 0;
-    }
     // The overlays of a kind, in list order.
     static std::vector<COverlayTask*> OverlaysOf(TypeId kind) {
         std::vector<COverlayTask*> found;
