@@ -8,6 +8,15 @@ void Put(std::vector<u8>& b, std::size_t at, u32 v, int bytes) {
 
 }  // namespace
 
+std::vector<BmpColor> GreyRamp(int divisor) {
+    std::vector<BmpColor> colours(256);
+    for (int i = 0; i < 256; ++i) {
+        const u8 v = static_cast<u8>(i / divisor);
+        colours[static_cast<std::size_t>(i)] = {v, v, v};
+    }
+    return colours;
+}
+
 std::vector<u8> MakeBmpPalette(const std::vector<BmpColor>& colours, const BmpOptions& o) {
     const u32 entries = o.coloursUsed == 0 ? 256 : o.coloursUsed;
     const u32 table = 14 + o.headerSize;

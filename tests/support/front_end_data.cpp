@@ -6,19 +6,6 @@
 
 namespace fixtures {
 
-namespace {
-
-std::vector<BmpColor> Ramp(int divisor) {
-    std::vector<BmpColor> colours(256);
-    for (int i = 0; i < 256; ++i) {
-        const u8 v = static_cast<u8>(i / divisor);
-        colours[static_cast<std::size_t>(i)] = {v, v, v};
-    }
-    return colours;
-}
-
-}  // namespace
-
 const std::vector<FrontEndPicture>& FrontEndPictures() {
     static const std::vector<FrontEndPicture> pictures = {
         {7, 640, 720, 32},  // character select: the ships' sheets
@@ -54,7 +41,7 @@ std::vector<u8> FrontEndPictureFile(u32 id) {
     return {};
 }
 
-std::vector<u8> FrontEndPalette(u32 id) { return MakeBmpPalette(Ramp(id == 2 ? 2 : 1)); }
+std::vector<u8> FrontEndPalette(u32 id) { return MakeBmpPalette(GreyRamp(id == 2 ? 2 : 1)); }
 
 u8 TextScreenCode(int column, int row) {
     const int screen = column / 80;

@@ -21,16 +21,6 @@ constexpr u16 kSampleEntries[] = {21, 22, 23, 24, 25, 26, 27, 28, 29, 30,
 constexpr u16 kFirstScript = 45;
 constexpr u16 kLastScript = 76;
 
-// A grey ramp; palette 2 (the dimmed one) at half the brightness.
-std::vector<BmpColor> Ramp(int divisor) {
-    std::vector<BmpColor> colours(256);
-    for (int i = 0; i < 256; ++i) {
-        const u8 v = static_cast<u8>(i / divisor);
-        colours[static_cast<std::size_t>(i)] = {v, v, v};
-    }
-    return colours;
-}
-
 }  // namespace
 
 std::vector<u8> GameModeRig::Sample() { return std::vector<u8>(32, 0); }
@@ -51,8 +41,9 @@ GameModeRig::GameModeRig(const std::map<u16, std::vector<u8>>& entries) {
     BuildMathTables();
 
     m_folder = std::make_unique<ScratchFolder>(ScratchFolder::kOnlySearchFolder);
-    m_folder->Write(ResourceString(1), MakeBmpPalette(Ramp(1)));
-    m_folder->Write(ResourceString(2), MakeBmpPalette(Ramp(2)));
+    // Palette 2, the dimmed one, at half the brightness.
+    m_folder->Write(ResourceString(1), MakeBmpPalette(GreyRamp(1)));
+    m_folder->Write(ResourceString(2), MakeBmpPalette(GreyRamp(2)));
     m_entryBytes = DefaultEntries();
     SetEntries(entries);
 
