@@ -60,8 +60,24 @@ int main(int argc, char** argv) {
         };
     }
 
+    // The host's clock when each frame wait returned, for measuring late
+    // frames on the SDL host.
+    std::ofstream waitTimes;
+    if (const char* path = std::getenv("KOLVAREN_WAIT_LOG")) {
+        waitTimes.open(path, std::ios::binary | std::ios::trunc);
+        if (!waitTimes) {
+            std::cerr << "KOLVAREN_WAIT_LOG: cannot write " << path << '\n';
+            return 2;
+        }
+        theApp.m_onFrameWaited = [&waitTimes, scripted = theApp.m_onFrameWaited](u64 wait) {
+            if (scripted) scripted(wait);
+            waitTimes << wait << ' ' << host::GetHost().NowMicros() << '\n';
+        };
+    }
+
     const int status = theApp.Run();
     if (digests.is_open()) digests.flush();
+    if (waitTimes.is_open()) waitTimes.flush();
 
     // Everything that talks to the host goes before the host does; what the
     // world's members release at exit then meets a plain headless host.

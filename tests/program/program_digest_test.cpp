@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/types.h"
 #include "tests/support/scratch_folder.h"
 
 namespace {
@@ -115,6 +116,29 @@ TEST(ProgramDigests, TheSanitizerBuildGivesTheNormalBuildsDigests) {
     ASSERT_EQ(normal.status, 0) << normal.errors;
     ASSERT_GT(normal.digests.size(), kFrames / 2u) << "no game was reached";
     EXPECT_EQ(Compare(normal, sanitized), "");
+}
+
+TEST(ProgramDigests, TheWaitLogHasALineForEveryFrameWait) {
+    const std::string binary = Program();
+    if (binary.empty()) GTEST_SKIP() << "the program was not found";
+    ASSERT_FALSE(SampleSet().empty()) << "the generator failed";
+    ScratchFolder folder;
+    const fs::path log = folder.Path() / "waits.txt";
+    const std::string command =
+        "cd '" + folder.Path().string() +
+        "' && env KOLVAREN_HOST=headless KOLVAREN_MAX_FRAMES=120 KOLVAREN_WAIT_LOG='" +
+        log.string() + "' '" + binary + "' '" + (SampleSet() / "environment.txt").string() +
+        "' >/dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::istringstream lines(Slurp(log));
+    u64 wait = 0, micros = 0, count = 0, lastMicros = 0;
+    while (lines >> wait >> micros) {
+        EXPECT_EQ(wait, count);
+        EXPECT_GE(micros, lastMicros);
+        lastMicros = micros;
+        ++count;
+    }
+    EXPECT_EQ(count, 120u);
 }
 
 }  // namespace
