@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/base/types.h"
+#include "world/objects/type_id.h"
 
 namespace sample_data {
 
@@ -64,12 +65,19 @@ using Entries = std::map<u16, std::vector<u8>>;
 void AddSongs(Entries& entries);
 void AddSamples(Entries& entries);
 void AddScripts(Entries& entries);
+// The frame of a stage script's field-clear wait, after its last wave.
+u16 StageScriptLength(u16 script);
+// The enemy kinds and stage controllers a stage script spawns itself, in the
+// order of their first rows (kinds their parents make are not among them).
+std::vector<TypeId> StageScriptKinds(u16 script);
 // The movie (77), the default snapshot (78), the text maps (79-82) and the
 // ending pictures (83-89).
 void AddSceneEntries(Entries& entries);
 // The file movie "opmovie.kmv".
 std::vector<u8> FileMovie();
 
+// Every entry of the archive.
+Entries BuildEntries();
 // The whole set.
 FileSet BuildSampleSet();
 // Writes the files under folder (made as needed); false with a message on

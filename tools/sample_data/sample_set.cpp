@@ -138,6 +138,18 @@ void CheckPictures() {
     }
 }
 
+// What a script spawned, gone again.
+void ClearLists() {
+    CGameWorld& w = theWorld;
+    w.m_taskList.Clear();
+    w.m_overlayList.Clear();
+    w.m_effectList.Clear();
+    w.m_enemyShotList.Clear();
+    w.m_enemyList.Clear();
+    w.m_playerShotList.Clear();
+    w.m_playerList.Clear();
+}
+
 // Every script alone, from its first command to its end, with nothing of
 // the world updated.
 void CheckScripts() {
@@ -168,21 +180,27 @@ void CheckScripts() {
         if (!over || !player.Finished() || pictureFailed || !atEnd)
             Fault("script " + std::to_string(id) + " does not run to its end");
         theWorld.m_screen.ReleaseAllSlots();
+        ClearLists();
     }
     player.Reset();
 }
 
 }  // namespace
 
-FileSet BuildSampleSet() {
-    FileSet files;
-    AddPalettes(files);
-    AddPictures(files);
+Entries BuildEntries() {
     Entries entries;
     AddSongs(entries);
     AddSamples(entries);
     AddScripts(entries);
     AddSceneEntries(entries);
+    return entries;
+}
+
+FileSet BuildSampleSet() {
+    FileSet files;
+    AddPalettes(files);
+    AddPictures(files);
+    const Entries entries = BuildEntries();
     std::vector<std::vector<u8>> table(kLastEntry);
     for (const auto& [id, bytes] : entries)
         if (id >= 1 && id <= kLastEntry) table[id - 1u] = bytes;
@@ -225,8 +243,14 @@ bool CheckSampleSet(const std::string& folder) {
     if (!theWorld.m_screen.InitWindowed(nullptr)) {
         Fault("the headless screen does not open");
     } else {
+        // The practice end's banner writes the results file as it opens; the
+        // set ships none, so a dry run leaves none behind.
+        const std::filesystem::path results = std::filesystem::path(folder) / "result.txt";
+        const bool hadResults = std::filesystem::exists(results);
         CheckScripts();
         theWorld.m_screen.Shutdown();
+        std::error_code error;
+        if (!hadResults) std::filesystem::remove(results, error);
     }
     // The file movie: a header and whole run-length frames to its end.
     {

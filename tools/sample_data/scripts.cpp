@@ -4,12 +4,16 @@
 // stage's sheet, 3-12 the particle cells of the ten size classes, 13 the
 // stage's backdrop), sets its stage, plays its song, sets its colour bands and
 // starts a drifting emitter, then runs its timed sequence and ends after the
-// field-clear wait. The preambles bring the ship. The sequence holds only
-// kinds that exist today (the common explosions); each stage's enemy waves,
-// bosses and controllers go into its row of kStageWaves as their kinds land.
+// field-clear wait and the tally. The preambles bring the ship. Between them
+// run the common explosions and the stage's rows of kWaves: its enemies in
+// timed groups, its stage controllers and at last its boss.
+#include <algorithm>
 #include <array>
 
+#include "engine/app/app_flags.h"
 #include "engine/platform/screen.h"
+#include "flow/overlays/overlay_family51.h"
+#include "flow/tasks/stage_controllers.h"
 #include "flow/tasks/task_family61.h"
 #include "player/player_units.h"
 #include "tests/support/script_writer.h"
@@ -65,15 +69,152 @@ constexpr Stage kStages[] = {
     {74, 8, 17, 124, 17,  16,  2,  1200},
 };
 
-// The timed spawns of each stage beyond the common ones, by script. Enemy
-// waves, bosses and stage controllers are added here as their kinds land.
-struct StageWaves {
+// The enemy waves, bosses and stage controllers: each row a group of count
+// spawns of one kind, one every `every` frames from frame `at`, the k-th at
+// (x + k dx, y + k dy). A family's rows are added here as its kinds land;
+// kinds that only their parents make (followers, pieces, pods, children of
+// controllers) come with their parents.
+struct WaveGroup {
     u16 script;
-    std::array<Wave, 1> waves;
+    u16 at;
+    u16 count;
+    u16 every;
+    u16 opcode;
+    i32 x, y, dx, dy;
+    TypeId kind;
+    u32 param;
 };
-constexpr Wave kNoWave{0, 0, 0, 0, 0, 0};
-constexpr StageWaves kStageWaves[] = {
-    {0, {kNoWave}},
+constexpr u16 E = kScriptSpawnEnemy;
+constexpr u16 T = kScriptSpawnTask;
+constexpr u16 O = kScriptSpawnOverlay;
+// A packed pair of signed 16-bit speeds (x low, y high).
+constexpr u32 Speeds(i32 x, i32 y) {
+    return (static_cast<u32>(x) & 0xFFFFu) | ((static_cast<u32>(y) & 0xFFFFu) << 16);
+}
+constexpr WaveGroup kWaves[] = {
+    // Stage 1.
+    {46, 180,  5, 20, E, 664, 100, 0, 0,   0x23000002, 1},   // dipping swoopers
+    {46, 300,  5, 20, E, 664, 380, 0, 0,   0x23000002, 0},
+    {46, 480,  4, 30, E, 664, 100, 0, 80,  0x23000003, 1},   // gliders
+    {46, 720,  3, 60, E, 380, 500, 100, 0, 0x23000001, 0},   // slow risers
+    {46, 900,  1, 1,  E, 664, 120, 0, 0,   0x23000005, 6},   // a snake of six
+    {46, 1140, 2, 90, E, 664, 160, 0, 160, 0x23000004, 40},  // braking gunships
+    {46, 1380, 1, 1,  E, 664, 0,   0, 0,   0x23000007, 8},   // eight drifters
+    {46, 1620, 2, 120, E, 664, 200, 0, 100, 0x23000008, 0},  // carriers with their dashers
+    {46, 1780, 2, 40, E, -24, 100, 0, 280, 0x23000009, 0},   // dashers from behind
+    {46, 1860, 3, 40, E, 664, 456, 0, 0,   0x2300000a, 0},   // floor hoppers
+    {46, 2100, 2, 150, E, 664, 160, 0, 160, 0x2300000b, 0},  // escort pairs
+    {46, 2460, 2, 200, E, 712, 240, 0, 0,  0x2300000d, 0},   // split hulks
+    {46, 2900, 3, 60, E, 664, 120, 0, 120, 0x23000010, 0},   // balloons
+    {46, 3200, 3, 50, E, 560, 120, -80, 120, 0x23000011, 0}, // blinkers
+    {46, 3500, 4, 30, E, 664, 100, 0, 280, 0x23000012, 0},   // strafers
+    {46, 3760, 1, 1,  T, 664, 0,   0, 0,   kTaskSegmentSpawner, 0},  // a circuit of 23
+    {46, 4100, 4, 40, E, 664, 40,  0, 160, 0x2300001a, 0},   // the select screen's targets
+    {46, 4400, 1, 1,  E, 760, 240, 0, 0,   0x23000015, 0},   // the tentacle boss
+    // Stage 2: the wagon trains and random waves hold the script until 80
+    // wagons are lost; a row of riding pieces waits for the stage signal.
+    {47, 180,  4, 24, E, 664, 120, 0, 60,  0x24000001, 1},   // swinging fliers
+    {47, 300,  4, 24, E, 664, 360, 0, -60, 0x24000002, 1},
+    {47, 480,  3, 40, E, 664, 100, 0, 140, 0x24000005, 1},   // spring orbiters
+    {47, 600,  3, 40, E, 664, 380, 0, -140, 0x24000006, 1},
+    {47, 780,  3, 50, E, 200, 504, 120, 0, 0x24000007, 0},   // weaving climbers
+    {47, 960,  4, 30, E, 664, 80,  0, 110, 0x24000008, 0},   // fast fliers
+    {47, 1140, 1, 1,  E, 720, -24, 0, 0,   0x24000009, 14},  // a falling chain
+    {47, 1320, 1, 1,  E, 400, 504, 0, 0,   0x2400000c, 8},   // a rising chain
+    {47, 1500, 2, 60, E, 664, 120, 0, 240, 0x2400000b, 0},   // turret ships
+    {47, 1700, 3, 40, E, 664, 440, 0, 0,   0x2400000d, 0},   // hoppers
+    {47, 1860, 4, 20, E, 664, 100, 0, 90,  0x2400000e, Speeds(-3, 0)},  // drifters
+    {47, 2040, 2, 90, E, 664, 100, 0, 280, 0x24000010, 0},   // pursuers
+    {47, 2280, 1, 1,  T, 0,   0,   0, 0,   kTaskBannerScroll, 0},
+    {47, 2400, 1, 1,  T, 1,   0,   0, 0,   kTaskFlagSwitch, kProgStageSignal},
+    {47, 2640, 1, 1,  T, 0,   0,   0, 0,   kTaskFlagSwitch, kProgStageSignal},
+    {47, 2700, 1, 1,  T, 0,   0,   0, 0,   kTaskStage2Waves, 0},
+    {47, 2701, 1, 1,  T, 0,   0,   0, 0,   kTaskStage2Waves, 1},
+    // Stage 3.
+    {48, 180,  4, 30, E, 520, 100, -60, 80, 0x25000001, Speeds(-8, 0)},  // warp-in fliers
+    {48, 360,  4, 30, E, 560, 380, -60, -80, 0x25000002, Speeds(-8, 0)},
+    {48, 540,  3, 50, E, 600, 120, 0, 120, 0x25000003, 1},   // lungers
+    {48, 740,  2, 80, E, 480, 140, 0, 200, 0x25000004, 0},   // blinking turrets
+    {48, 940,  6, 12, E, 664, 60,  0, 70,  0x25000005, 0},   // darts
+    {48, 1140, 3, 30, E, 560, 100, -80, 140, 0x25000006, 30}, // ghost dashers
+    {48, 1340, 3, 30, E, 560, 380, -80, -140, 0x25000007, 30},
+    {48, 1560, 1, 1,  T, 0,   200, 0, 0,   kTaskLineWipe, 58},  // hue 5, shade 2
+    {48, 1700, 2, 160, E, 712, 160, 0, 160, 0x25000008, 0},  // dart carriers
+    {48, 2200, 1, 1,  E, 760, 240, 0, 0,   0x25000009, 0},   // the pod-ring boss
+    // Stage 4: the fourteen timed groups hold the script until they end.
+    {49, 180,  1, 1,  T, 0,   0,   0, 0,   kTaskStage4Timeline, 0},
+    // After it, the kinds of the timetable once more, for a player too slow
+    // for its time budget.
+    {49, 200,  1, 1,  T, 7,   6,   0, 0,   kTaskWaveGenerator, 0x26000001},
+    {49, 300,  1, 1,  E, -24, 240, 0, 0,   0x26000002, 0},
+    {49, 420,  4, 10, E, 600, -120, 0, 716, 0x26000003, 0},
+    {49, 520,  1, 1,  E, 664, 120, 0, 0,   0x26000004, 0},
+    {49, 640,  1, 1,  E, 0,   0,   0, 0,   0x26000005, 0},
+    {49, 760,  1, 1,  E, 0,   0,   0, 0,   0x26000006, 0},
+    {49, 880,  1, 1,  E, 664, 200, 0, 0,   0x26000007, 0},
+    {49, 1000, 1, 1,  E, 664, 240, 0, 0,   0x26000008, 0},
+    {49, 1120, 2, 60, E, 664, 120, 0, 240, 0x26000009, 0},
+    {49, 1240, 1, 1,  T, 0,   0,   0, 0,   kTaskColumnSpawner, 8},
+    {49, 1400, 1, 1,  E, 664, 240, 0, 0,   0x2600000b, 0},
+    {49, 1520, 1, 1,  E, 0,   0,   0, 0,   0x2600000c, 8},
+    {49, 1700, 4, 24, E, 664, 120, 0, 80,  0x2600000d, 0},   // plain fliers
+    {49, 1900, 1, 1,   E, 664, 140, 0, 0,   0x2600000e, 4},   // a file of divers
+    {49, 2060, 1, 1,  E, 664, 360, 0, 0,   0x2600000f, 4},   // a file of swingers
+    {49, 2220, 3, 30,  E, 664, 100, 0, 140, 0x26000010, 0},   // turners
+    {49, 2400, 1, 1,   E, 664, 160, 0, 0,   0x26000011, 0},   // five-way gunships
+    {49, 2500, 1, 1,  E, -24, 320, 0, 0,   0x26000012, 0},
+    {49, 2660, 3, 30, E, 664, 120, 0, 120, 0x26000013, 0},   // pendulums
+    {49, 2840, 2, 60, E, 664, 240, 0, 0,   0x26000014, 0},   // ring bombers
+    {49, 3000, 3, 20, E, 664, 100, 0, 140, 0x26000015, static_cast<u32>(-128)},
+    {49, 3160, 2, 60, E, 664, 140, 0, 200, 0x26000016, 0},   // braking snipers
+    {49, 3320, 2, 90, E, 400, -24, 160, 0, 0x26000017, 2},   // vertical gunships
+    {49, 3500, 1, 1,  T, 1,   0,   0, 0,   kTaskFlagSwitch, kProgUntouchable},
+    {49, 3500, 1, 1,  T, 0,   0,   0, 0,   kTaskShadows, 0},
+    {49, 3600, 1, 1,  T, 0,   0,   0, 0,   kTaskFlagSwitch, kProgUntouchable},
+    {49, 3660, 1, 1,  T, 0,   0,   0, 0,   kTaskTileReveal, 0},
+    // Stage 5.
+    {50, 180,  4, 24, E, 664, 120, 0, 80,  0x27000001, 0},   // looping fliers
+    {50, 360,  4, 24, E, 664, 360, 0, -60, 0x27000002, 1},   // band turners
+    {50, 540,  2, 60, E, 664, 140, 0, 200, 0x27000003, 3},   // braking gunners
+    {50, 720,  1, 1,  E, 664, 240, 0, 0,   0x27000004, 240}, // a hovering gunship
+    {50, 960,  4, 24, E, 664, 100, 0, 90,  0x27000005, 1},   // return swingers
+    {50, 1140, 3, 40, E, 664, 120, 0, 120, 0x27000006, 0},   // vertical steppers
+    {50, 1320, 4, 20, E, 664, 80,  0, 100, 0x27000007, 1},   // left cruisers
+    {50, 1500, 4, 24, E, 664, 360, 0, -70, 0x27000008, 1},   // U-turners
+    {50, 1680, 2, 60, E, 664, 160, 0, 160, 0x27000009, 3},   // curving gunners
+    {50, 1860, 1, 1,  T, 664, 240, 0, 0,   kTaskFormationParent, 0},
+    {50, 2200, 2, 40, E, 664, 120, 0, 240, 0x2700000b, 0},   // escorts
+    {50, 2400, 2, 100, E, 664, 160, 0, 160, 0x2700000c, 0},  // spiral gunships
+    {50, 2700, 1, 1,  E, 664, 240, 0, 0,   0x2700000d, 2},   // a crossing gunship
+    {50, 2960, 1, 1,  E, 664, 200, 0, 0,   0x2700000e, 5},   // a file of rammers
+    {50, 3200, 1, 1,  T, 1,   0,   0, 0,   kTaskFlagSwitch, kProgFlagRise},
+    {50, 3200, 1, 1,  T, 0,   0,   0, 0,   kTaskSparkSpawner, 0},
+    {50, 3500, 1, 1,  T, 0,   0,   0, 0,   kTaskFlagSwitch, kProgFlagRise},
+    {50, 3560, 1, 1,  E, 712, 240, 0, 0,   0x27000010, 0},   // the timeline flier
+    {50, 4400, 1, 1,  E, 760, 240, 0, 0,   0x2700000f, 0},   // the item carrier boss
+    // Stage 6.
+    {51, 180,  4, 24, E, 664, 120, 0, 80,  0x28000001, static_cast<u32>(-3)},  // paddlers
+    {51, 360,  3, 40, E, 664, 100, 0, 140, 0x28000002, 2},   // dipping shuttles
+    {51, 540,  3, 40, E, 664, 400, 0, 0,   0x28000003, 0},   // leapers
+    {51, 700,  3, 40, E, 664, 120, 0, 120, 0x28000004, 0},   // pendulum swimmers
+    {51, 860,  3, 40, E, 664, 100, 0, 140, 0x28000005, 0x55},  // masked shooters
+    {51, 1020, 3, 40, E, 664, 120, 0, 120, 0x28000006, 320}, // returners
+    {51, 1180, 2, 60, E, 664, 140, 0, 200, 0x28000007, 0},   // diagonal snipers
+    {51, 1340, 2, 60, E, 664, 160, 0, 160, 0x28000008, 0},   // buddy swimmers
+    {51, 1500, 3, 40, E, 664, 100, 0, 140, 0x28000009, 0},   // lane runners
+    {51, 1660, 3, 40, E, 664, 120, 0, 120, 0x2800000a, 1},   // dipping divers
+    {51, 1820, 3, 40, E, 664, 420, 0, 0,   0x2800000b, 0},   // swim hoppers
+    {51, 1980, 2, 60, E, 664, 160, 0, 160, 0x2800000c, 3},   // turning shooters
+    {51, 2140, 2, 60, E, 664, 140, 0, 200, 0x2800000d, 0},   // volley sinkers
+    {51, 2300, 3, 40, E, 664, 100, 0, 140, 0x2800000e, 1},   // wide swingers
+    {51, 2460, 3, 40, E, -24, 120, 0, 120, 0x2800000f, 1},   // rightward swimmers
+    {51, 2620, 2, 60, E, 664, 160, 0, 160, 0x28000010, 0},   // boomerang swimmers
+    {51, 2780, 4, 20, E, 664, 80,  0, 100, 0x28000011, 0},   // darting fish
+    {51, 2960, 1, 1,  E, 664, 240, 0, 0,   0x28000012, 0},   // the swim cruiser
+    // The two large enemies together: the Lissajous boss enters down to its
+    // path round (480, 240), the splitting boss wanders about it.
+    {51, 3100, 1, 1,  E, 640, 0,   0, 0,   0x28000013, 0},
+    {51, 3160, 1, 1,  E, 664, 240, 0, 0,   0x28000014, 0},
 };
 // clang-format on
 
@@ -116,9 +257,62 @@ std::vector<ColorBand> Bands(u8 colour) {
 // Where the ship enters.
 constexpr i32 kShipX = 160, kShipY = 240;
 
+// One timed spawn of a script.
+struct Spawn {
+    u16 frame;
+    u16 opcode;
+    i32 x, y;
+    TypeId kind;
+    u32 param;
+};
+
+// The script's waves by frame (a script runs its commands in their order, so
+// they are sorted; spawns of one frame keep the table's order).
+std::vector<Spawn> Waves(u16 script, u16 length) {
+    std::vector<Spawn> spawns;
+    // Bursts of the common explosions along the way, one every four seconds.
+    for (u16 t = 240; t + 60 < length; t += 240)
+        spawns.push_back(
+            {t, kScriptSpawnEffect, 560 - (t % 7) * 40, 80 + (t % 5) * 80, kEffectExplosion, 0});
+    for (const WaveGroup& g : kWaves) {
+        if (g.script != script) continue;
+        for (u16 k = 0; k < g.count; ++k)
+            spawns.push_back({static_cast<u16>(g.at + k * g.every), g.opcode, g.x + k * g.dx,
+                              g.y + k * g.dy, g.kind, g.param});
+    }
+    std::stable_sort(spawns.begin(), spawns.end(),
+                     [](const Spawn& a, const Spawn& b) { return a.frame < b.frame; });
+    return spawns;
+}
+
+}  // namespace
+
+u16 StageScriptLength(u16 script) {
+    u16 length = 0;
+    for (const Stage& s : kStages)
+        if (s.script == script) length = s.length;
+    for (const WaveGroup& g : kWaves)
+        if (g.script == script)
+            length = std::max<u16>(length, static_cast<u16>(g.at + (g.count - 1) * g.every + 300));
+    return length;
+}
+
+std::vector<TypeId> StageScriptKinds(u16 script) {
+    std::vector<TypeId> kinds;
+    for (const WaveGroup& g : kWaves)
+        if (g.script == script && (g.opcode == kScriptSpawnEnemy || g.kind >> 24 >= 0x62) &&
+            std::find(kinds.begin(), kinds.end(), g.kind) == kinds.end())
+            kinds.push_back(g.kind);
+    return kinds;
+}
+
+namespace {
+
 // ownShip: the script starts a run of its own (no preamble before it) and
-// brings the ship itself.
+// brings the ship itself. After its waves and its boss it waits for the
+// field to clear, shows the stage's tally and ends.
 std::vector<u8> StageScript(const Stage& s, bool ownShip) {
+    const u16 length = StageScriptLength(s.script);
     ScriptWriter w;
     if (ownShip) w.SpawnPlayer(0, kShipX, kShipY, kShip, 1);
     w.LoadPictures(0, Slots(s.sheet, s.firstParticle, s.backdrop))
@@ -127,25 +321,21 @@ std::vector<u8> StageScript(const Stage& s, bool ownShip) {
         .SetBands(0, 0, 0, Bands(Hue(s.bandHue, 2)))
         .ScrollBands(0, 1, 0x7FFFFFFF)
         .StartEmitter(1, 0, Drift(), kAllBuilds);
-    // Bursts of the common explosions along the way, one every four seconds.
-    for (u16 t = 240; t + 60 < s.length; t += 240)
-        w.SpawnEffect(t, 560 - (t % 7) * 40, 80 + (t % 5) * 80, kEffectExplosion, 0);
-    for (const StageWaves& row : kStageWaves) {
-        if (row.script != s.script) continue;
-        for (const Wave& wave : row.waves)
-            if (wave.opcode != 0)
-                w.Spawn(wave.opcode, wave.frame, wave.x, wave.y, wave.kind, wave.param);
-    }
-    w.StopEmitter(s.length, 0)
-        .SpawnTask(s.length, 0, 0, kTaskFieldClearWait, 0)
-        .End(static_cast<u16>(s.length + 1));
+    for (const Spawn& spawn : Waves(s.script, length))
+        w.Spawn(spawn.opcode, spawn.frame, spawn.x, spawn.y, spawn.kind, spawn.param);
+    w.StopEmitter(length, 0)
+        .SpawnTask(length, 0, 0, kTaskFieldClearWait, 0)
+        .SpawnOverlay(static_cast<u16>(length + 1), 0, 0, kOverlayStageTally,
+                      static_cast<u32>(s.stage))
+        .End(static_cast<u16>(length + 2));
     return w.Bytes();
 }
 
-// A preamble: the pictures and stage of what follows, nothing spawned yet
-// (the player's ship comes here once its kind lands).
+// A preamble: the pictures and stage of what follows, and the player's ship,
+// which enters with its entry sequence.
 std::vector<u8> Preamble(const Stage& s) {
     return ScriptWriter()
+        .SpawnPlayer(0, kShipX, kShipY, kShip, 1)
         .LoadPictures(0, Slots(s.sheet, s.firstParticle, s.backdrop))
         .SetStage(0, s.stage)
         .End(1)
@@ -163,6 +353,16 @@ std::vector<u8> Closing(u32 backdrop, u32 song, u16 length) {
     return w.End(length).Bytes();
 }
 
+// The practice end: the stage's pictures stay, the jingle plays once and the
+// end banner of a cleared run closes the practice.
+std::vector<u8> PracticeEnd() {
+    return ScriptWriter()
+        .PlayMusic(0, 3)
+        .SpawnOverlay(60, 0, 0, kOverlayEndBanner, 1)
+        .End(240)
+        .Bytes();
+}
+
 }  // namespace
 
 void AddScripts(Entries& entries) {
@@ -178,8 +378,7 @@ void AddScripts(Entries& entries) {
     entries[62] = Closing(161, 17, 600);
     entries[63] = Closing(162, 16, 600);
     entries[64] = Closing(163, 17, 600);
-    // Tune 3 is the one a script plays once.
-    entries[75] = Closing(43, 3, 240);
+    entries[75] = PracticeEnd();
     entries[76] = Closing(228, 17, 600);
 }
 
