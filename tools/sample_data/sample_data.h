@@ -67,6 +67,8 @@ void AddSamples(Entries& entries);
 void AddScripts(Entries& entries);
 // The frame of a stage script's field-clear wait, after its last wave.
 u16 StageScriptLength(u16 script);
+// The picture a stage script loads into slot 2 (its sprite sheet).
+u32 StageSheet(u16 script);
 // The enemy kinds and stage controllers a stage script spawns itself, in the
 // order of their first rows (kinds their parents make are not among them).
 std::vector<TypeId> StageScriptKinds(u16 script);

@@ -114,4 +114,33 @@ TEST(SampleData, TheProgramStartsOnTheSetAndEndsCleanly) {
     EXPECT_TRUE(fs::exists(set / "state.dat")) << "the player's files go to the set's folder";
 }
 
+TEST(SampleData, WithoutInputTheProgramLeavesThePlayersFilesAsTheyWere) {
+    const std::string generator = Generator(), program = Program();
+    if (program.empty()) GTEST_SKIP() << "the program was not found";
+    ScratchFolder folder;
+    const fs::path set = folder.Path() / "set";
+    ASSERT_EQ(Shell("'" + generator + "' '" + set.string() + "'"), 0);
+    const fs::path errors = folder.Path() / "stderr.txt";
+    auto run = [&](int frames) {
+        return Shell(
+            "cd '" + folder.Path().string() +
+            "' && env KOLVAREN_HOST=headless KOLVAREN_MAX_FRAMES=" + std::to_string(frames) + " '" +
+            program + "' '" + (set / "environment.txt").string() + "' 2>'" + errors.string() +
+            "' >/dev/null");
+    };
+    // A first start makes the player's files; the second runs boot screen,
+    // opening, title and past the title's idle time.
+    ASSERT_EQ(run(300), 0) << Slurp(errors);
+    const auto before = Files(set);
+    EXPECT_EQ(run(9000), 0) << Slurp(errors);
+    const std::string messages = Slurp(errors);
+    EXPECT_EQ(messages.find("This program will be closed."), std::string::npos) << messages;
+    const auto after = Files(set);
+    EXPECT_EQ(after.size(), before.size());
+    for (const auto& [name, bytes] : after) {
+        const auto old = before.find(name);
+        EXPECT_TRUE(old != before.end() && old->second == bytes) << name << " changed";
+    }
+}
+
 }  // namespace

@@ -1,21 +1,38 @@
 // The game on the sample set, in process on the headless host: each stage's
 // practice run with a scripted player reaches its end within its frame
-// budget, and every kind the stage's script and its parents spawn appears.
+// budget, every kind the stage's script and its parents spawn appears, and
+// every cell drawn lies inside its picture; the kinds' table cells fit the
+// stage sheets.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "enemies/stage1/enemy_family23.h"
+#include "enemies/stage2/enemy_family24.h"
+#include "enemies/stage3/enemy_family25.h"
+#include "enemies/stage4/enemy_family26.h"
+#include "enemies/stage5/enemy_family27.h"
+#include "enemies/stage6/enemy_family28.h"
 #include "engine/app/game_world.h"
+#include "engine/data/data_file.h"
+#include "engine/data/picture_file.h"
+#include "engine/platform/picture_paths.h"
 #include "flow/modes/game_mode.h"
-#include "flow/overlays/overlay_family51.h"
+#include "flow/tasks/front_end_scenes.h"
 #include "flow/tasks/stage_controllers.h"
 #include "tests/support/game_mode_fixture.h"
+#include "tests/support/scratch_folder.h"
 #include "tools/sample_data/sample_data.h"
+#include "tools/sample_data/sample_pilot.h"
 
 namespace {
 
@@ -26,17 +43,6 @@ constexpr bool kSanitized = true;
 #else
 constexpr bool kSanitized = false;
 #endif
-
-// The game mode rig on the sample set: its archive and every file of it in
-// the rig's folder.
-std::unique_ptr<GameModeRig> SampleRig() {
-    const sample_data::Entries entries = sample_data::BuildEntries();
-    auto rig = std::make_unique<GameModeRig>(
-        std::map<u16, std::vector<u8>>(entries.begin(), entries.end()));
-    for (const auto& [name, bytes] : sample_data::BuildSampleSet())
-        if (name != "resource.rom") rig->Folder().Write(name, bytes);
-    return rig;
-}
 
 // What a run saw: every TypeId of the enemy and task lists after some
 // logic frame, and the enemies seen destroyed (life 0 between frames).
@@ -52,6 +58,29 @@ struct Sightings {
         for (const CGameObject* o = theWorld.m_taskList.Head(); o != nullptr; o = o->m_next)
             kinds.insert(o->m_typeId);
     }
+    // Every visible sprite of the object lists must lie wholly inside the
+    // picture of its slot (a blit that does not draws nothing).
+    void CheckCells() {
+        CGameWorld& w = theWorld;
+        const CObjectList* lists[] = {&w.m_playerList,    &w.m_playerShotList, &w.m_enemyList,
+                                      &w.m_enemyShotList, &w.m_effectList,     &w.m_overlayList,
+                                      &w.m_taskList};
+        for (const CObjectList* list : lists)
+            for (const Sprite* s = list->Sprites().First(); s != list->Sprites().m_tail;
+                 s = s->next) {
+                if (s->visible == 0 || s->src.right <= s->src.left || s->src.bottom <= s->src.top)
+                    continue;
+                const CSurface* slot = w.m_screen.Slot(s->slot);
+                if (slot != nullptr && slot->Holds(s->src)) continue;
+                char text[96];
+                std::snprintf(text, sizeof text, "slot %d (picture %u) cell %d,%d-%d,%d", s->slot,
+                              w.m_screen.SlotPictureId(s->slot), s->src.left, s->src.top,
+                              s->src.right, s->src.bottom);
+                outside.insert(text);
+            }
+    }
+    std::set<std::string> outside;
+
     std::string Missing(const std::vector<TypeId>& wanted) const {
         std::string text;
         char word[16];
@@ -63,44 +92,6 @@ struct Sightings {
         return text;
     }
 };
-
-// The scripted player: fire held from the start and pressed anew every 30
-// frames (which also moves a tally on), a lock-on volley every 150 frames
-// (the button held 90 frames, then let go) and a path that sways up and down
-// and back and forth across the left half of the field.
-void ScriptPlayer(GameModeRig& rig, int frames) {
-    rig.ButtonAt(2, 0, true);
-    for (int f = 30; f < frames; f += 30) {
-        rig.ButtonAt(static_cast<u64>(f), 0, false);
-        rig.ButtonAt(static_cast<u64>(f + 1), 0, true);
-    }
-    for (int f = 10; f < frames; f += 150) {
-        rig.ButtonAt(static_cast<u64>(f), 1, true);
-        rig.ButtonAt(static_cast<u64>(f + 90), 1, false);
-    }
-    for (int f = 3; f < frames; ++f) {
-        const int phase = f % 240, sweep = (f / 240) % 4;
-        const i32 dy = phase < 120 ? 3 : -3;
-        const i32 dx = sweep == 0 ? 1 : sweep == 2 ? -1 : 0;
-        rig.MouseAt(static_cast<u64>(f), dx, dy);
-    }
-}
-
-// Where the end banner opens the name entry, the player goes on through it:
-// the cursor pushed to the far corner of the letter table, where the end
-// cell is, and button 1 pressed every other frame.
-void FollowNameEntry(GameModeRig& rig) {
-    CMainFrame& frame = rig.Frame();
-    frame.m_onFrameWaited = [&rig, script = frame.m_onFrameWaited](u64 wait) {
-        script(wait);
-        for (const CGameObject* o = theWorld.m_overlayList.Head(); o != nullptr; o = o->m_next)
-            if (o->m_typeId == kOverlayNameEntry) {
-                rig.Input().MoveMouse(40, 40);
-                rig.Input().SetMouseButton(0, wait % 2 == 0);
-                return;
-            }
-    };
-}
 
 struct StageRun {
     const char* name;
@@ -117,14 +108,17 @@ TEST_P(SamplePracticeRun, ReachesItsEndWithEveryKindSeen) {
     const StageRun& stage = GetParam();
     if (kSanitized && stage.stageIndex != 0)
         GTEST_SKIP() << "long runs are left to the normal build";
-    auto rig = SampleRig();
+    auto rig = sample_data::MakeSampleRig();
     CGameWorld& w = theWorld;
     w.m_options.Set(kOptPractice);
     w.m_selection = static_cast<u32>(stage.stageIndex);
     Sightings seen;
-    rig->Frame().m_onLogicFrame = [&seen] { seen.Look(); };
-    FollowNameEntry(*rig);
-    ScriptPlayer(*rig, stage.budget + 60);
+    rig->Frame().m_onLogicFrame = [&seen] {
+        seen.Look();
+        seen.CheckCells();
+    };
+    sample_data::FollowNameEntry(*rig);
+    sample_data::ScriptPilot(*rig, stage.budget + 60);
     ASSERT_TRUE(rig->Enter(kModeGame));
     const int frames = rig->Run(stage.budget);
     const bool ended = rig->Ended();
@@ -140,6 +134,7 @@ TEST_P(SamplePracticeRun, ReachesItsEndWithEveryKindSeen) {
     EXPECT_FALSE(own.empty());
     EXPECT_EQ(seen.Missing(own), "") << "kinds of the script that never appeared";
     EXPECT_EQ(seen.Missing(stage.children), "") << "kinds of parents that never appeared";
+    for (const std::string& cell : seen.outside) ADD_FAILURE() << "outside its picture: " << cell;
 }
 
 // clang-format off
@@ -158,5 +153,98 @@ const StageRun kStageRuns[] = {
 
 INSTANTIATE_TEST_SUITE_P(Stages, SamplePracticeRun, ::testing::ValuesIn(kStageRuns),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Every file of a folder by its relative path.
+std::map<std::string, std::string> FilesOf(const ScratchFolder& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.Path()))
+        if (entry.is_regular_file()) {
+            std::ifstream in(entry.path(), std::ios::binary);
+            std::stringstream bytes;
+            bytes << in.rdbuf();
+            files[std::filesystem::relative(entry.path(), folder.Path()).string()] = bytes.str();
+        }
+    return files;
+}
+
+// With no input the modes run boot screen, opening and title; the title's
+// idle time asks for the demonstration. Whatever the modes do from there,
+// nothing is fatal and the player's files and options stay as they were.
+TEST(SampleModes, WithoutInputTheModesGoRoundAndTouchNoPlayerFile) {
+    auto rig = sample_data::MakeSampleRig();
+    CGameWorld& w = theWorld;
+    {
+        // Without input only the opening's own task ends the opening.
+        const CSystemTask* opening = w.m_taskList.Add(MakeSpawnRecord(0, 0, kTaskOpening, 0));
+        const bool built = opening->m_update != &CGameObject::EndAtOnce;
+        w.m_taskList.Clear();
+        if (!built) GTEST_SKIP() << "the opening's task is not built yet";
+    }
+    const u32 options = w.m_options.m_bits;
+    const auto before = FilesOf(rig->Folder());
+    std::vector<i32> modes;
+    i32 mode = kModeBoot;
+    // Each mode ends by itself well within this many frames.
+    constexpr int kModeFrames = 6000;
+    for (int round = 0; round < 8 && mode != kModeExit; ++round) {
+        modes.push_back(mode);
+        const ModeHandlers* handlers = rig->Frame().Handlers(mode);
+        if (handlers == nullptr || !handlers->enter) break;  // a mode not built yet
+        mode = rig->RunMode(mode, kModeFrames);
+        EXPECT_TRUE(rig->Ended()) << "mode " << modes.back() << " did not end";
+        if (!rig->Ended()) break;
+    }
+    std::string visited;
+    for (const i32 m : modes) visited += " " + std::to_string(m);
+    std::printf("[ modes ]%s\n", visited.c_str());
+    ASSERT_GE(modes.size(), 4u) << visited;
+    EXPECT_EQ(modes[0], kModeBoot);
+    EXPECT_EQ(modes[1], kModeOpening);
+    EXPECT_EQ(modes[2], kModeTitle);
+    EXPECT_EQ(modes[3], kModeDemo) << "the title's idle time asks for the demonstration";
+    EXPECT_NE(mode, kModeFatal) << visited;
+    EXPECT_FALSE(w.m_requests.Test(kReqPictureFailed));
+    EXPECT_EQ(w.m_options.m_bits, options);
+    const auto after = FilesOf(rig->Folder());
+    EXPECT_EQ(after.size(), before.size());
+    for (const auto& [name, bytes] : after) {
+        const auto old = before.find(name);
+        EXPECT_TRUE(old != before.end() && old->second == bytes) << name << " changed";
+    }
+}
+
+// The cell of every row of a family's kind table fits the sheet its stage
+// loads into slot 2.
+TEST(SampleSheets, EveryKindTableCellFitsItsStageSheet) {
+    struct Family {
+        const char* name;
+        const EnemyKindRow* rows;
+        std::size_t count;
+        u16 script;  // the stage's script
+    };
+    const Family families[] = {
+        {"23", kEnemyKinds23, std::size(kEnemyKinds23), 46},
+        {"24", kEnemyKinds24, std::size(kEnemyKinds24), 47},
+        {"25", kEnemyKinds25, std::size(kEnemyKinds25), 48},
+        {"26", kEnemyKinds26, std::size(kEnemyKinds26), 49},
+        {"27", kEnemyKinds27, std::size(kEnemyKinds27), 50},
+        {"28", kEnemyKinds28, std::size(kEnemyKinds28), 51},
+    };
+    const sample_data::FileSet files = sample_data::BuildSampleSet();
+    ScratchFolder folder(ScratchFolder::kOnlySearchFolder);
+    for (const auto& [name, bytes] : files) folder.Write(name, bytes);
+    for (const Family& f : families) {
+        const u32 sheet = sample_data::StageSheet(f.script);
+        CPictureFile picture;
+        ASSERT_TRUE(picture.Open(ResourceString(sheet))) << f.name;
+        for (std::size_t k = 0; k < f.count; ++k) {
+            const EnemyKindRow& row = f.rows[k];
+            if (row.radius == 0) continue;
+            EXPECT_LE(row.spriteX + 2 * row.radius, picture.Width()) << f.name << " kind " << k + 1;
+            EXPECT_LE(row.spriteY + 2 * row.radius, picture.Height())
+                << f.name << " kind " << k + 1;
+        }
+    }
+}
 
 }  // namespace

@@ -297,6 +297,12 @@ u16 StageScriptLength(u16 script) {
     return length;
 }
 
+u32 StageSheet(u16 script) {
+    for (const Stage& s : kStages)
+        if (s.script == script) return s.sheet;
+    return kPictureNothing;
+}
+
 std::vector<TypeId> StageScriptKinds(u16 script) {
     std::vector<TypeId> kinds;
     for (const WaveGroup& g : kWaves)
