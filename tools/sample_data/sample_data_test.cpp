@@ -128,11 +128,12 @@ TEST(SampleData, WithoutInputTheProgramLeavesThePlayersFilesAsTheyWere) {
             program + "' '" + (set / "environment.txt").string() + "' 2>'" + errors.string() +
             "' >/dev/null");
     };
-    // A first start makes the player's files; the second runs boot screen,
-    // opening, title and past the title's idle time.
+    // A first start makes the player's files; the second runs the boot
+    // screen and the opening to the title (the in-process loop goes on from
+    // there through the title's idle time).
     ASSERT_EQ(run(300), 0) << Slurp(errors);
     const auto before = Files(set);
-    EXPECT_EQ(run(9000), 0) << Slurp(errors);
+    EXPECT_EQ(run(5600), 0) << Slurp(errors);
     const std::string messages = Slurp(errors);
     EXPECT_EQ(messages.find("This program will be closed."), std::string::npos) << messages;
     const auto after = Files(set);

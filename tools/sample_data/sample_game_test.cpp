@@ -190,7 +190,10 @@ TEST(SampleModes, WithoutInputTheModesGoRoundAndTouchNoPlayerFile) {
         modes.push_back(mode);
         const ModeHandlers* handlers = rig->Frame().Handlers(mode);
         if (handlers == nullptr || !handlers->enter) break;  // a mode not built yet
+        const u64 waits = rig->Frame().FramesWaited();
         mode = rig->RunMode(mode, kModeFrames);
+        std::printf("[ mode %d ] %llu frame waits\n", modes.back(),
+                    static_cast<unsigned long long>(rig->Frame().FramesWaited() - waits));
         EXPECT_TRUE(rig->Ended()) << "mode " << modes.back() << " did not end";
         if (!rig->Ended()) break;
     }
