@@ -22,6 +22,7 @@
 #include "enemies/stage4/enemy_family26.h"
 #include "enemies/stage5/enemy_family27.h"
 #include "enemies/stage6/enemy_family28.h"
+#include "enemies/stage7/enemy_family29.h"
 #include "engine/app/game_world.h"
 #include "engine/data/data_file.h"
 #include "engine/data/picture_file.h"
@@ -148,6 +149,8 @@ const StageRun kStageRuns[] = {
                               0x2600000b, 0x2600000c, 0x26000018, kTaskColumnSpawner}},
     {"stage5", 4, 50, 16000, {0x2700000a}},
     {"stage6", 5, 51, 21000, {0x28000016, 0x28000018}},
+    {"stage7", 6, 52, 23000, {0x29000003, 0x29000007, 0x2900000d, 0x2900000f, 0x29000010,
+                              0x29000013, 0x29000016, 0x29000019}},
 };
 // clang-format on
 
@@ -232,6 +235,7 @@ TEST(SampleSheets, EveryKindTableCellFitsItsStageSheet) {
         {"26", kEnemyKinds26, std::size(kEnemyKinds26), 49},
         {"27", kEnemyKinds27, std::size(kEnemyKinds27), 50},
         {"28", kEnemyKinds28, std::size(kEnemyKinds28), 51},
+        {"29", kEnemyKinds29, std::size(kEnemyKinds29), 52},
     };
     const sample_data::FileSet files = sample_data::BuildSampleSet();
     ScratchFolder folder(ScratchFolder::kOnlySearchFolder);
