@@ -237,6 +237,10 @@ constexpr WaveGroup kWaves[] = {
     {52, 3900, 1, 1,  E, 700, 240, 0, 0,   0x29000002, 1},    // the six-part mid boss
     {52, 3901, 1, 1,  T, 0,   0,   0, 0,   kTaskFieldClearWait, 0},
     {52, 4000, 1, 1,  E, 760, 240, 0, 0,   0x29000018, 0},    // the arm boss
+    // The final boss, under a star field and with the ship's trail.
+    {60, 60,   1, 1,  T, 0,   0,   0, 0,   kTaskStarFieldSeeder, 0},
+    {60, 60,   1, 1,  T, 0,   0,   0, 0,   kTaskShipTrail, 0},
+    {60, 300,  1, 1,  E, 1100, 240, 0, 0,  0x2a000001, 0},
 };
 // clang-format on
 
