@@ -125,18 +125,10 @@ TEST_F(Family27Test, SetUpOfEveryKind) {
 }
 
 TEST_F(Family27Test, OtherIdsAndAWreckOfNothingGetNoRoutine) {
-    for (const TypeId id : {0x27000000u, 0x27000012u, 0x270000ffu, 0x27000101u}) {
-        CEnemy* e = AddEnemy(300, 200, id);
-        EXPECT_EQ(e->m_update, &CGameObject::EndAtOnce) << std::hex << id;
-    }
+    ExpectNoRoutine({0x27000000u, 0x27000012u, 0x270000ffu, 0x27000101u});
     // The destroyed enemy already freed (or a plain number): nothing to copy.
     const u32 handle = FreedEnemyHandle();
-    for (const u32 param : {handle, 12345u}) {
-        CEnemy* w = AddEnemy(300, 200, kEnemyRisingWreck, param);
-        EXPECT_EQ(w->m_update, &CGameObject::EndAtOnce);
-        RunFrames(1);
-        EXPECT_EQ(w->m_alive, 0);
-    }
+    for (const u32 param : {handle, 12345u}) ExpectNoRoutine({kEnemyRisingWreck}, param);
 }
 
 TEST_F(Family27Test, SmallKindsFireTurnAndLeave) {

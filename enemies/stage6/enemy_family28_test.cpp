@@ -147,17 +147,9 @@ TEST_F(Family28Test, SetUpOfEveryKind) {
 }
 
 TEST_F(Family28Test, OtherIdsAndACopyOfNothingGetNoRoutine) {
-    for (const TypeId id : {0x28000000u, 0x28000017u, 0x28000019u, 0x280000ffu, 0x28000101u}) {
-        CEnemy* e = AddEnemy(300, 200, id);
-        EXPECT_EQ(e->m_update, &CGameObject::EndAtOnce) << std::hex << id;
-    }
+    ExpectNoRoutine({0x28000000u, 0x28000017u, 0x28000019u, 0x280000ffu, 0x28000101u});
     const u32 handle = FreedEnemyHandle();
-    for (const u32 param : {handle, 4242u}) {
-        CEnemy* copy = AddEnemy(300, 200, kEnemySplitterCopy, param);
-        EXPECT_EQ(copy->m_update, &CGameObject::EndAtOnce);
-        RunFrames(1);
-        EXPECT_EQ(copy->m_alive, 0);
-    }
+    for (const u32 param : {handle, 4242u}) ExpectNoRoutine({kEnemySplitterCopy}, param);
 }
 
 TEST_F(Family28Test, SwimStepBobsThenFlapsInCyclesOfNPlus6) {

@@ -155,11 +155,11 @@ CGameObject* EnemyTest::AddHittableShip(i32 x, i32 y) {
     return ship;
 }
 
-void EnemyTest::ExpectNoRoutine(std::initializer_list<TypeId> ids) {
+void EnemyTest::ExpectNoRoutine(std::initializer_list<TypeId> ids, u32 param) {
     for (const TypeId id : ids) {
-        SCOPED_TRACE(testing::Message() << std::hex << id);
+        SCOPED_TRACE(testing::Message() << std::hex << id << " param " << param);
         const u64 before = Draws();
-        CEnemy* e = AddEnemy(300, 200, id);
+        CEnemy* e = AddEnemy(300, 200, id, param);
         ASSERT_NE(e, nullptr);
         EXPECT_EQ(e->m_update, &CGameObject::EndAtOnce);
         EXPECT_EQ(Draws(), before);

@@ -78,9 +78,9 @@ class EnemyTest : public FreshWorldTest {
     // life, entered, not flashing and not capturing.
     static CGameObject* AddHittableShip(i32 x, i32 y);
 
-    // Each id gets no routine: it is added with no draw and ends on its
-    // first update.
-    static void ExpectNoRoutine(std::initializer_list<TypeId> ids);
+    // Each id, with the param, gets no routine: it is added with no draw and
+    // ends on its first update.
+    static void ExpectNoRoutine(std::initializer_list<TypeId> ids, u32 param = 0);
     // The handle of an enemy that has been freed: it resolves to none.
     static u32 FreedEnemyHandle();
 
