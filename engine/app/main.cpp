@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/app/game_app.h"
+#include "engine/app/game_world.h"
 #include "engine/base/error_box.h"
 #include "engine/host/headless_host.h"
 #include "engine/host/host.h"
@@ -78,6 +79,15 @@ int main(int argc, char** argv) {
     const int status = theApp.Run();
     if (digests.is_open()) digests.flush();
     if (waitTimes.is_open()) waitTimes.flush();
+    // The frame timer's count of frames taken after their due time, for
+    // timing runs on the SDL host.
+    if (const char* path = std::getenv("KOLVAREN_FRAME_TIMES")) {
+        const CFrameTimer::Lateness& l = theWorld.m_timer.GetLateness();
+        std::ofstream times(path, std::ios::binary | std::ios::trunc);
+        times << "frames " << l.frames << " late " << l.late << " missed " << l.missed
+              << " worst_ms " << l.worstMs << '\n';
+        if (!times.flush()) std::cerr << "KOLVAREN_FRAME_TIMES: cannot write " << path << '\n';
+    }
 
     // Everything that talks to the host goes before the host does; what the
     // world's members release at exit then meets a plain headless host.

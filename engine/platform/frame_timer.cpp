@@ -23,6 +23,7 @@ bool CFrameTimer::Start(u16 fps) {
     m_fps = fps != 0 ? fps : 60;
     m_elapsed.store(0, std::memory_order_relaxed);
     m_due.store(DueTime(1, m_fps), std::memory_order_relaxed);
+    m_heldTicks.store(0, std::memory_order_relaxed);
     m_frame = 1;
     if (m_tick == 0) return false;  // never initialised
     if (!host::GetHost().StartTick(m_tick, [this] { TimerProc(this); })) return false;
@@ -50,12 +51,25 @@ void CFrameTimer::TimerProc(CFrameTimer* timer) {
     const u64 elapsed = timer->m_elapsed.load(std::memory_order_relaxed);
     if (elapsed < timer->m_due.load(std::memory_order_relaxed))
         timer->m_elapsed.store(elapsed + timer->m_tick, std::memory_order_relaxed);
+    else
+        timer->m_heldTicks.fetch_add(1, std::memory_order_relaxed);
 }
 
 u32 CFrameTimer::Poll() {
-    const i64 d = static_cast<i64>(m_due.load(std::memory_order_relaxed) - m_elapsed.load(std::memory_order_relaxed));
+    const i64 d = static_cast<i64>(m_due.load(std::memory_order_relaxed) -
+                                   m_elapsed.load(std::memory_order_relaxed));
     if (d > 0) return d <= static_cast<i64>(m_tick) ? 1u : 0u;
     ++m_frame;
     m_due.store(DueTime(m_frame, m_fps), std::memory_order_relaxed);
+    // Taken after the next due time is set, so no held tick of this frame is
+    // left over for the next.
+    const u64 waitedMs =
+        static_cast<u64>(m_heldTicks.exchange(0, std::memory_order_relaxed)) * m_tick;
+    ++m_lateness.frames;
+    if (waitedMs != 0) {
+        ++m_lateness.late;
+        if (waitedMs >= 1000u / m_fps) ++m_lateness.missed;
+        if (waitedMs > m_lateness.worstMs) m_lateness.worstMs = waitedMs;
+    }
     return 2;
 }

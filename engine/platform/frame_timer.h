@@ -4,12 +4,16 @@
 // at the due time of the next frame. The main thread polls: frame n of a mode
 // falls due n x 1000 / fps ms of game time after Start, so frames never drift;
 // a late main thread slows the game down and never gets a burst of frames.
+// The timer also counts the frames the main thread took late: every tick at
+// which game time already stood at the due time is a tick the frame waited
+// to be taken (the previous frame was presented after this one's due
+// time).
 #include <atomic>
 
 #include "engine/base/types.h"
 
 class CFrameTimer {
-public:
+  public:
     CFrameTimer() = default;
     virtual ~CFrameTimer();
     CFrameTimer(const CFrameTimer&) = delete;
@@ -41,9 +45,22 @@ public:
 
     // The due time of frame n at fps frames a second, in ms (64-bit, so it
     // never wraps in any real running time).
-    static u64 DueTime(u32 frame, u16 fps) { return static_cast<u64>(frame) * 1000u / (fps != 0 ? fps : 60u); }
+    static u64 DueTime(u32 frame, u16 fps) {
+        return static_cast<u64>(frame) * 1000u / (fps != 0 ? fps : 60u);
+    }
 
-private:
+    // Frames taken since the program started (kept across modes): all of
+    // them, those taken one tick or more after their due time, those taken a
+    // whole frame time or more after it, and the most ms any one waited.
+    struct Lateness {
+        u64 frames = 0;
+        u64 late = 0;
+        u64 missed = 0;
+        u64 worstMs = 0;
+    };
+    const Lateness& GetLateness() const { return m_lateness; }
+
+  private:
     u32 m_timerId = 0;
     u32 m_minPeriod = 0;
     u8 m_periodBegun = 0;
@@ -55,4 +72,8 @@ private:
     std::atomic<u64> m_due{0};
     u32 m_frame = 0;
     std::atomic<u32> m_clock{0};
+    // Ticks at which game time stood at the due time, since the last frame
+    // was taken.
+    std::atomic<u32> m_heldTicks{0};
+    Lateness m_lateness;
 };

@@ -13,7 +13,7 @@
 namespace {
 
 class FrameTimerTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         auto made = std::make_unique<host::HeadlessHost>();
         m_host = made.get();
@@ -119,6 +119,39 @@ TEST_F(FrameTimerTest, LateMainThreadGetsOneFrameNotABurst) {
     const u64 next = RunToNextFrame();
     EXPECT_GE(next - taken, 13u);
     EXPECT_LE(next - taken, 20u);
+}
+
+TEST_F(FrameTimerTest, FramesTakenAfterTheirDueTimeAreCountedLate) {
+    ASSERT_TRUE(m_timer.Init(1));
+    ASSERT_TRUE(m_timer.Start(0));
+    // Frames taken as they fall due are on time.
+    for (int n = 0; n < 5; ++n) RunToNextFrame();
+    EXPECT_EQ(m_timer.GetLateness().frames, 5u);
+    EXPECT_EQ(m_timer.GetLateness().late, 0u);
+    // Taken 3 ms after its due time (100): late, but within its frame time.
+    m_host->Advance(20000);
+    EXPECT_EQ(m_timer.Poll(), 2u);
+    // 100 ms late (game time is 3 ms behind the clock now, so frame 7 falls
+    // due at 119): one frame late by a whole frame time, not a burst.
+    m_host->Advance(116000);
+    EXPECT_EQ(m_timer.Poll(), 2u);
+    EXPECT_NE(m_timer.Poll(), 2u);
+    // Back on time.
+    RunToNextFrame();
+    CFrameTimer::Lateness l = m_timer.GetLateness();
+    EXPECT_EQ(l.frames, 8u);
+    EXPECT_EQ(l.late, 2u);
+    EXPECT_EQ(l.missed, 1u);
+    EXPECT_EQ(l.worstMs, 100u);
+    // The count goes on across modes; ticks held before a stop are not
+    // charged to the next mode's first frame.
+    m_host->Advance(30000);
+    ASSERT_TRUE(m_timer.Stop());
+    ASSERT_TRUE(m_timer.Start(30));
+    RunToNextFrame();
+    l = m_timer.GetLateness();
+    EXPECT_EQ(l.frames, 9u);
+    EXPECT_EQ(l.late, 2u);
 }
 
 TEST_F(FrameTimerTest, StopWithoutEventAndFailedStop) {
