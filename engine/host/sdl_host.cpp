@@ -18,11 +18,15 @@ namespace {
 
 using SteadyClock = std::chrono::steady_clock;
 
+// One step of the busy wait: short against the 4 ms tick, so a frame is
+// taken a fraction of a millisecond after the tick that made it due.
+constexpr int kSpinSleepMicros = 200;
+
 // Runs a callback every period on a thread of its own. Deadlines are
 // absolute (start + n x period), so a late wake-up does not push the later
 // ticks back.
 class TickThread {
-public:
+  public:
     ~TickThread() { Stop(); }
 
     bool Start(u32 periodMs, std::function<void()> tick) {
@@ -51,7 +55,7 @@ public:
         m_tick = nullptr;
     }
 
-private:
+  private:
     void Run(std::chrono::milliseconds period) {
         auto deadline = SteadyClock::now() + period;
         std::unique_lock<std::mutex> lock(m_mutex);
@@ -72,7 +76,7 @@ private:
 };
 
 class SdlHost : public Host {
-public:
+  public:
     SdlHost(SDL_Window* window, u32 cdEndEvent)
         : m_window(window),
           m_cdEndEvent(cdEndEvent),
@@ -107,10 +111,17 @@ public:
 
     u64 NowMicros() override {
         return static_cast<u64>(
-            std::chrono::duration_cast<std::chrono::microseconds>(SteadyClock::now() - m_start).count());
+            std::chrono::duration_cast<std::chrono::microseconds>(SteadyClock::now() - m_start)
+                .count());
     }
-    void SleepMicros(u64 micros) override { std::this_thread::sleep_for(std::chrono::microseconds(micros)); }
-    void Spin() override { std::this_thread::yield(); }
+    void SleepMicros(u64 micros) override {
+        std::this_thread::sleep_for(std::chrono::microseconds(micros));
+    }
+    // A short sleep, not a yield: the wait for a tick spins for up to a
+    // whole tick every frame, and yielding in a loop keeps a core busy.
+    void Spin() override {
+        std::this_thread::sleep_for(std::chrono::microseconds(kSpinSleepMicros));
+    }
     u32 MinTickPeriod() const override { return 1; }
     bool StartTick(u32 periodMs, std::function<void()> tick) override {
         return m_ticks.Start(periodMs, std::move(tick));
@@ -129,17 +140,17 @@ public:
                 handler.OnClose();
             } else if (event.type == SDL_WINDOWEVENT) {
                 switch (event.window.event) {
-                case SDL_WINDOWEVENT_CLOSE:
-                    handler.OnClose();
-                    break;
-                case SDL_WINDOWEVENT_FOCUS_GAINED:
-                    handler.OnActivate(true);
-                    break;
-                case SDL_WINDOWEVENT_FOCUS_LOST:
-                    handler.OnActivate(false);
-                    break;
-                default:
-                    break;
+                    case SDL_WINDOWEVENT_CLOSE:
+                        handler.OnClose();
+                        break;
+                    case SDL_WINDOWEVENT_FOCUS_GAINED:
+                        handler.OnActivate(true);
+                        break;
+                    case SDL_WINDOWEVENT_FOCUS_LOST:
+                        handler.OnActivate(false);
+                        break;
+                    default:
+                        break;
                 }
             } else if (m_cdEndEvent != 0 && event.type == m_cdEndEvent) {
                 handler.OnCdTrackEnd(static_cast<u32>(event.user.code));
@@ -160,7 +171,8 @@ public:
         const char* title = SDL_GetWindowTitle(m_window);
         // The text is on standard error already; a box that cannot be shown
         // (no window system) only says so there.
-        if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, title != nullptr ? title : "", text.c_str(), m_window) != 0)
+        if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, title != nullptr ? title : "",
+                                     text.c_str(), m_window) != 0)
             std::fprintf(stderr, "(message box not shown: %s)\n", SDL_GetError());
     }
 
@@ -172,7 +184,7 @@ public:
         if (SDL_GetRelativeMouseMode() == SDL_FALSE) SDL_WarpMouseInWindow(m_window, x, y);
     }
 
-private:
+  private:
     SDL_Window* m_window;
     u32 m_cdEndEvent;
     std::unique_ptr<SdlVideo> m_video;

@@ -1,6 +1,9 @@
 // The SDL host on a virtual X display: the window, the event pump, the tick
 // thread and real-time frame pacing.
+#include "engine/host/sdl_host.h"
+
 #include <gtest/gtest.h>
+#include <time.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -9,11 +12,16 @@
 #include "engine/app/game_world.h"
 #include "engine/app/main_frame.h"
 #include "engine/host/host.h"
-#include "engine/host/sdl_host.h"
 #include "tests/support/fake_frame_devices.h"
 #include "tests/support/virtual_display.h"
 
 namespace {
+
+double ThreadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 TEST(SdlHost, SixtyFramesTakeAboutOneSecond) {
     VirtualDisplay display;
@@ -35,8 +43,11 @@ TEST(SdlHost, SixtyFramesTakeAboutOneSecond) {
         ASSERT_TRUE(theWorld.m_timer.Start(0));
 
         const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = ThreadCpuSeconds();
         for (int n = 0; n < 60; ++n) frame.WaitFrame();
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double cpu = ThreadCpuSeconds() - cpuStart;
         EXPECT_TRUE(theWorld.m_timer.Stop());
         theWorld.m_timer.Shutdown();
         // 60 frames at 60 a second: one second, give or take the tick. Never
@@ -44,6 +55,10 @@ TEST(SdlHost, SixtyFramesTakeAboutOneSecond) {
         // late, so the upper bound is wide.
         EXPECT_GT(seconds, 0.9);
         EXPECT_LT(seconds, 3.0);
+        // Waiting gives the processor away: a tenth of the time at most on
+        // this thread (a loop of yields within the last tick of every frame
+        // keeps it busy a quarter of the time).
+        EXPECT_LT(cpu, 0.1 * seconds) << cpu << " s of processor time in " << seconds << " s";
         EXPECT_EQ(theWorld.m_requests.m_bits, 0u);
         // The clock ran for the whole second as well.
         EXPECT_GE(theWorld.m_timer.GetClock(), 900u);
