@@ -397,7 +397,8 @@ bool CScoreKeeper::IsRecordScore() const {
 
 void CScoreKeeper::SubmitRecord(const u8 name[10]) {
     CGameWorld& w = theWorld;
-    if (w.m_replaying) return;
+    // Neither a replay nor the demonstration is the player's own game.
+    if (w.m_replaying != 0 || w.m_demoRunning != 0) return;
     ScoreRecord r;
     r.score = m_score;
     r.shotRate = static_cast<u16>(RatePerMille(m_totalDestroyed, m_totalAppeared));
@@ -568,8 +569,9 @@ void CScoreKeeper::WriteResults(bool isTotal) {
 
     std::string text = FormatSection(isTotal);
     theWorld.m_lives.WriteResultLines(isTotal, m_stage, text);
-    // A replay is not the player's play: its account is not kept.
-    if (!theWorld.m_replaying) {
+    // A replay or the demonstration is not the player's play: its account is
+    // not kept.
+    if (theWorld.m_replaying == 0 && theWorld.m_demoRunning == 0) {
         bool ok = true;
         if (m_resultStarted) ok = AppendToResults(text);
         const player_files::Piece piece{reinterpret_cast<const u8*>(text.data()), text.size()};

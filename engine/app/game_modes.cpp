@@ -32,4 +32,17 @@ void CMainFrame::InstallGameModes() {
     SetModeHandlers(kModePlayerSelect, {[](CMainFrame& f) { return f.EnterPlayerSelect(); },
                                         [](CMainFrame& f) { return f.StepPlayerSelect(); },
                                         [](CMainFrame& f) { f.LeavePlayerSelect(); }});
+
+    const ModeHandlers ending = {[](CMainFrame& f) { return f.EnterEnding(); },
+                                 [](CMainFrame& f) { return f.StepEnding(); },
+                                 [](CMainFrame& f) { f.LeaveEnding(); }};
+    SetModeHandlers(kModeEnding, ending);
+    SetModeHandlers(kModeFinalEnding, ending);
+    SetModeHandlers(kModeExtraEnding, ending);
+    SetModeHandlers(kModeDemo, {[](CMainFrame& f) { return f.EnterDemo(); },
+                                [](CMainFrame& f) { return f.StepDemo(); },
+                                [](CMainFrame& f) { f.LeaveDemo(); }});
+    SetModeHandlers(kModeTrial, {[](CMainFrame& f) { return f.EnterTrial(); },
+                                 [](CMainFrame& f) { return f.StepTrial(); },
+                                 [](CMainFrame& f) { f.LeaveTrial(); }});
 }

@@ -82,6 +82,9 @@ public:
     u32 m_speedSyncMark = 0;
     u32 m_speedRatio = 0;
     u8 m_showNetRecords = 0;
+    // A demonstration runs: it writes nothing to the player's files (no
+    // record, no "result.txt"). Not game state: outside the digest.
+    u8 m_demoRunning = 0;
 };
 
 extern CGameWorld theWorld;

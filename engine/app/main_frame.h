@@ -105,6 +105,21 @@ public:
     // After a playback: the option word as it was before it, but for the bits
     // the system keys change.
     void RestorePlaybackOptions();
+    // The option word as kept in `kept`, but for the bits the system keys
+    // change (they keep what the player pressed since).
+    static void RestoreOptionsExceptSystemKeys(u32 kept);
+
+    // ---- the endings (modes 8, 9 and 10), the demonstration (14) and the
+    // trial stage (15) ----
+    bool EnterEnding();
+    bool StepEnding();
+    void LeaveEnding();
+    bool EnterDemo();
+    bool StepDemo();
+    void LeaveDemo();
+    bool EnterTrial();
+    bool StepTrial();
+    void LeaveTrial();
 
     // ---- the front end's menu modes (modes 1, 2, 3, 5, 6, 12 and 13) ----
     bool EnterBoot();

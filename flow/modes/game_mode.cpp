@@ -411,7 +411,9 @@ void CMainFrame::LeaveGame() {
     m_mode = NextModeAfter(m_mode);
 }
 
-void CMainFrame::RestorePlaybackOptions() {
+void CMainFrame::RestorePlaybackOptions() { RestoreOptionsExceptSystemKeys(m_playbackOptions); }
+
+void CMainFrame::RestoreOptionsExceptSystemKeys(u32 kept) {
     CBitFlags& options = theWorld.m_options;
-    options.Assign((m_playbackOptions & ~kSystemKeyOptions) | (options.m_bits & kSystemKeyOptions));
+    options.Assign((kept & ~kSystemKeyOptions) | (options.m_bits & kSystemKeyOptions));
 }

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <span>
 #include <string>
 
@@ -14,6 +15,7 @@
 #include "engine/data/wave_sample.h"
 #include "engine/platform/picture_paths.h"
 #include "engine/platform/screen.h"
+#include "flow/replay/replay_recorder.h"
 #include "flow/script/script_player.h"
 #include "tests/support/rom_writer.h"
 #include "tools/sample_data/sample_data.h"
@@ -23,7 +25,7 @@
 namespace sample_data {
 namespace {
 
-constexpr u16 kLastEntry = 89;
+constexpr u16 kLastEntry = 97;
 
 // The settings: the three search folders are the settings file's own folder,
 // and the game starts in a window.
@@ -62,6 +64,10 @@ void CheckEntries() {
         if (used && CResourceRom::GetSize(id) == 0)
             Fault("entry " + std::to_string(id) + " is empty");
     }
+    auto replay = std::make_unique<CReplayRecorder>();
+    for (u16 id = kDemoEntry; id <= kExtraDemoEntry + 3; ++id)
+        if (!replay->ReadDemoImage(CResourceRom::GetData(id), CResourceRom::GetSize(id)))
+            Fault("demonstration " + std::to_string(id) + " is refused");
     for (u16 song = 1; song <= 18; ++song) {
         std::vector<u8> midi;
         MidiFileInfo info;
