@@ -16,6 +16,7 @@
 #include "flow/overlays/overlay_family5f.h"
 #include "flow/overlays/overlay_list.h"
 #include "flow/tasks/front_end_text.h"
+#include "flow/tasks/options_menu.h"
 #include "flow/tasks/task_family61.h"
 #include "flow/tasks/task_list.h"
 #include "player/player_units.h"
@@ -113,7 +114,13 @@ void InitFrontEndScene(CSystemTask& t, const SpawnRecord& record) {
             t.m_update = &UpdateTextScroller;
             w.m_options.SetField(kOptCharacter, 0);
             break;
-        default:  // the options menu; the timed scenes are set up apart
+        case kTaskOptionsMenu:
+            InitOptionsMenu(t, record);
+            break;
+        case kTaskEntry218Ramp:
+            InitEntry218Ramp(t, record);
+            break;
+        default:  // the timed scenes are set up apart
             break;
     }
 }

@@ -96,8 +96,8 @@ TEST_F(TaskTest, SetUpsSetTheirHoldsAndFlagsAtCreation) {
 }
 
 TEST_F(TaskTest, UnknownIdentifiersEndOnTheirFirstUpdateWithoutADraw) {
-    const TypeId kinds[] = {0x61000000, 0x61000009, 0x62000001, 0x6c000001, 0x6b000001,
-                            0x6e000000, 0x6e000009, 0x6e000700, 0x6e001000, 0x6f00000b};
+    const TypeId kinds[] = {0x61000000, 0x61000009, 0x62000001, 0x6c000001, 0x6b000002, 0x6e000000,
+                            0x6e000009, 0x6e000700, 0x6e001000, 0x6f00000c, 0x6f0000ff};
     for (TypeId kind : kinds) {
         MakeFreshWorld();
         const CSystemTask* task = AddTask(kind, 3, 4, 5);

@@ -5,6 +5,7 @@
 #include "flow/tasks/opening_scenes.h"
 #include "flow/tasks/stage_controllers.h"
 #include "flow/tasks/task_family61.h"
+#include "flow/tasks/trial_stage.h"
 #include "player/pod_controllers.h"
 #include "world/objects/call_trace.h"
 
@@ -12,9 +13,9 @@ namespace {
 
 // Picks the set-up by the TypeId: the directors by kind, the stage
 // controllers by identifier, the front end's scenes (the timed scenes of
-// the opening and the endings apart) and the option pods by kind. A TypeId
-// that no set-up knows (the trial of 0x6b among them, until it is built)
-// keeps the base routine and ends on its first update.
+// the opening and the endings apart), the option pods by kind and the trial
+// stage. A TypeId that no set-up knows keeps the base routine and ends on
+// its first update.
 void SetUpSystemTask(CSystemTask& task, const SpawnRecord& record) {
     switch (TypeIdTopByte(task.m_typeId)) {
         case 0x61:
@@ -29,6 +30,9 @@ void SetUpSystemTask(CSystemTask& task, const SpawnRecord& record) {
         case 0x6a:
         case 0x6d:
             InitStageController(task, record);
+            break;
+        case 0x6b:
+            InitTrialTask(task, record);
             break;
         case 0x6f:
             if (!InitOpeningScene(task, record)) InitFrontEndScene(task, record);
