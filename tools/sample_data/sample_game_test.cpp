@@ -211,7 +211,10 @@ TEST(SampleModes, WithoutInputTheModesGoRoundAndTouchNoPlayerFile) {
     EXPECT_EQ(modes[3], kModeDemo) << "the title's idle time asks for the demonstration";
     EXPECT_NE(mode, kModeFatal) << visited;
     EXPECT_FALSE(w.m_requests.Test(kReqPictureFailed));
-    EXPECT_EQ(w.m_options.m_bits, options);
+    // Each demonstration steps the character on to the next one's: 0, 1, 2, 0.
+    const auto demos = std::count(modes.begin(), modes.end(), kModeDemo);
+    EXPECT_EQ(w.m_options.m_bits & ~kOptCharacter, options & ~kOptCharacter);
+    EXPECT_EQ(w.m_options.GetField(kOptCharacter), static_cast<u32>(demos % 3));
     const auto after = FilesOf(rig->Folder());
     EXPECT_EQ(after.size(), before.size());
     for (const auto& [name, bytes] : after) {

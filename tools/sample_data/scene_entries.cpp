@@ -83,16 +83,17 @@ std::vector<u8> EndingFrame(int index) {
     return EncodeScreenRle(c.pixels.data());
 }
 
-// A built-in demonstration of character c: the first stage's practice run,
-// the ship weaving up and down and firing in bursts.
+// A built-in demonstration of character c: the ship weaving up and down and
+// firing in bursts over one of the short closing scenes (sequences 94 and
+// 96, ten seconds each), so that an idle title comes round to the opening.
 std::vector<u8> Demonstration(int character, bool secondSet) {
     fixtures::ReplayFileSpec spec;
-    spec.header.sequence = 11;
+    spec.header.sequence = secondSet ? 96 : 94;
     spec.header.character = static_cast<i8>(character);
-    spec.header.practice = 1;
+    spec.header.practice = 0;
     spec.header.lives = 3;
     spec.header.continues = 0;
-    constexpr int kFrames = 3600;
+    constexpr int kFrames = 900;
     const int period = secondSet ? 180 : 240;
     for (int i = 0; i < kFrames; ++i) {
         const int phase = i % period;
