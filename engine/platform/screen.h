@@ -91,6 +91,7 @@ public:
     static void BuildFlashPalette(PALETTEENTRY* dst, const PALETTEENTRY* src, i32 amount);
     static void ShiftEntry218(PALETTEENTRY* dst, const PALETTEENTRY* src, i32 amount);
     void SetFadeLevel(i32 level, i32 contrast);
+    i32 FadeLevel() const { return m_fadeLevel; }
     void SetFlash(i32 amount);
     void SetEntry218Shift(i32 amount);
     void SetPageFlip(bool on);

@@ -172,7 +172,9 @@ TEST_F(MenuModeTest, EachModeSetsUpItsSceneAndTearsItDown) {
         EXPECT_EQ(HeadOf(W().m_overlayList), row.overlay);
         EXPECT_TRUE(W().m_timer.Running());
         EXPECT_EQ(W().m_timer.Fps(), row.fps);
-        if (row.mode == kModeRecords) EXPECT_EQ(W().m_showNetRecords, 0);
+        if (row.mode == kModeRecords) {
+            EXPECT_EQ(W().m_showNetRecords, 0);
+        }
 
         const u32 presents = W().m_screen.m_presentCount;
         W().m_requests.Set(kReqBack);
@@ -187,7 +189,9 @@ TEST_F(MenuModeTest, EachModeSetsUpItsSceneAndTearsItDown) {
         EXPECT_FALSE(W().m_timer.Running());
         for (i32 s = 0; s < kSlotCount; ++s)
             EXPECT_EQ(W().m_screen.Slot(s), nullptr) << "slot " << s;
-        if (row.mode == kModeRecords) EXPECT_EQ(W().m_showNetRecords, 0);
+        if (row.mode == kModeRecords) {
+            EXPECT_EQ(W().m_showNetRecords, 0);
+        }
         EXPECT_EQ(rig->Frame().m_mode, row.mode <= kModeTitle ? kModeExit : kModeTitle);
     }
 }

@@ -274,8 +274,12 @@ TEST_F(SceneTest, LoadingVisitsEveryPictureStringOnceAndCounts) {
         ASSERT_TRUE(loading->m_alive);
         opens += static_cast<int>(std::count(trace.begin() + static_cast<std::ptrdiff_t>(before),
                                              trace.end(), std::string("loading.Open")));
-        if (update == 1) EXPECT_EQ(W().m_screen.BackBuffer()->pixels, first);
-        if (update == 245) EXPECT_EQ(W().m_screen.BackBuffer()->pixels, last);
+        if (update == 1) {
+            EXPECT_EQ(W().m_screen.BackBuffer()->pixels, first);
+        }
+        if (update == 245) {
+            EXPECT_EQ(W().m_screen.BackBuffer()->pixels, last);
+        }
         EXPECT_EQ(W().m_requests.Test(kReqDone), update >= 245) << update;
     }
     theCallTrace = nullptr;

@@ -121,7 +121,10 @@ TEST_P(SamplePracticeRun, ReachesItsEndWithEveryKindSeen) {
     sample_data::FollowNameEntry(*rig);
     sample_data::ScriptPilot(*rig, stage.budget + 60);
     ASSERT_TRUE(rig->Enter(kModeGame));
-    const int frames = rig->Run(stage.budget);
+    // The stage fades in from the black the game mode starts with.
+    const int fadeFrames = rig->Run(40);
+    EXPECT_EQ(w.m_screen.FadeLevel(), 0) << "still faded after " << fadeFrames << " frames";
+    const int frames = fadeFrames + rig->Run(stage.budget - fadeFrames);
     const bool ended = rig->Ended();
     rig->Leave();
     std::printf("[ %s ] %d frames; seen:", stage.name, frames);

@@ -347,7 +347,10 @@ std::vector<u8> StageScript(const Stage& s, bool ownShip) {
     const u16 length = StageScriptLength(s.script);
     ScriptWriter w;
     if (ownShip) w.SpawnPlayer(0, kShipX, kShipY, kShip, 1);
+    // The game mode enters with the palette faded to black; the stage
+    // fades it in.
     w.LoadPictures(0, Slots(s.sheet, s.firstParticle, s.backdrop))
+        .SpawnTask(0, -255, 0, kTaskBrightnessFade, 8)
         .SetStage(0, s.stage)
         .PlayMusic(0, s.song)
         .SetBands(0, 0, 0, Bands(Hue(s.bandHue, 2)))

@@ -76,7 +76,9 @@ TEST_F(LaterStageTest, ATimedLineFliesInStopsAndSettlesByItsDirection) {
             if (n == 200) {
                 EXPECT_EQ(now, c.at200);
             }
-            if (n < 301) ASSERT_EQ(e->m_alive, 1) << n;
+            if (n < 301) {
+                ASSERT_EQ(e->m_alive, 1) << n;
+            }
         }
         EXPECT_EQ(e->m_alive, 0);
         EXPECT_EQ(firstMove, c.firstMove);
