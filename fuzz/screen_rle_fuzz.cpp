@@ -73,7 +73,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(!decoded);
         FUZZ_CHECK(std::memcmp(slot->pixels.data(), untouched.data(), slot->pixels.size()) == 0);
     } else {
-        FUZZ_CHECK(decoded);
+        // The slot's decode reports what the decoder gives at the slot's pitch.
+        static std::vector<u8> expected;
+        expected.assign(slot->pixels.size(), 7);
+        const bool fits = DecodeScreenRle(frame, length, expected.data(), slot->pitch) > 0;
+        FUZZ_CHECK(decoded == fits);
+        FUZZ_CHECK(std::memcmp(slot->pixels.data(), expected.data(), expected.size()) == 0);
         // Nothing lands outside the frame's 640x480 corner.
         for (i32 y = 0; y < kHeight; ++y)
             FUZZ_CHECK(std::memcmp(slot->Row(y) + kWidth, untouched.data(), slotWidth - kWidth) ==

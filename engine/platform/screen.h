@@ -115,9 +115,10 @@ public:
     void ReleaseAllSlots();
     bool SetColorKey(i32 slot, i32 index);
     u32 SlotPictureId(i32 slot) const;
-    // Decodes a run-length frame of frameLength bytes into a 640x480 slot or
-    // into the back buffer. The back buffer's decode gives false when there is
-    // no back buffer or the frame is short or damaged.
+    // Decodes a run-length frame of frameLength bytes into a slot of at least
+    // 640x480 or into the back buffer. Both give false when there is no such
+    // target or the frame is short or damaged; such a frame may have drawn
+    // part of the picture.
     bool DecodeFrameIntoSlot(i32 slot, const u8* frame, i32 frameLength);
     bool DecodeFrameIntoBackBuffer(const u8* frame, i32 frameLength);
 

@@ -15,8 +15,8 @@ bool CScreen::DecodeFrameIntoSlot(i32 slot, const u8* frame, i32 frameLength) {
         ReportError("Could not get SurfaceDesc!");
         return false;
     }
-    if (frame != nullptr) DecodeScreenRle(frame, frameLength, s->pixels.data(), s->pitch);
-    return true;
+    // A frame that is short or damaged may have drawn part of the picture.
+    return frame != nullptr && DecodeScreenRle(frame, frameLength, s->pixels.data(), s->pitch) > 0;
 }
 
 bool CScreen::DecodeFrameIntoBackBuffer(const u8* frame, i32 frameLength) {

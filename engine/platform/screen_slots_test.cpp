@@ -615,13 +615,45 @@ TEST_F(ScreenBlits, ScreenshotBytes) {
         EXPECT_EQ(entry.path().extension(), ".bmp") << entry.path();
 }
 
+// The colour table (code 8 is colour 9), then a 4-byte skip of `skip` pixels
+// and a 1-byte run of colour 9 over the next pixel.
+std::vector<u8> SkipThenPixel(u32 skip) {
+    std::vector<u8> frame(24, 0);
+    frame[0] = 9;
+    const u32 code = 31u | (((skip - 1) & 7) << 5) | (((skip - 1) >> 3) << 10);
+    for (int k = 0; k < 4; ++k) frame.push_back(static_cast<u8>(code >> (8 * k)));
+    frame.push_back(8);
+    return frame;
+}
+
 TEST_F(ScreenBlits, FramesDecodeOnlyIntoFullSizeSlots) {
     ErrorCapture errors;
-    const u8 frame[4] = {0, 0, 0, 0};
-    EXPECT_FALSE(screen.DecodeFrameIntoSlot(2, frame, 4)) << "empty slot";
-    EXPECT_FALSE(screen.DecodeFrameIntoSlot(1, frame, 4)) << "16x16 slot";
+    const std::vector<u8> whole = SkipThenPixel(640 * 480 - 1);
+    const i32 size = static_cast<i32>(whole.size());
+    EXPECT_FALSE(screen.DecodeFrameIntoSlot(2, whole.data(), size)) << "empty slot";
+    EXPECT_FALSE(screen.DecodeFrameIntoSlot(1, whole.data(), size)) << "16x16 slot";
     ASSERT_TRUE(screen.CreateSlot(2, 640, 480));
-    EXPECT_TRUE(screen.DecodeFrameIntoSlot(2, frame, 4));
+    EXPECT_TRUE(screen.DecodeFrameIntoSlot(2, whole.data(), size));
+    EXPECT_EQ(screen.Slot(2)->Row(479)[639], 9);
+}
+
+TEST_F(ScreenBlits, FrameThatDoesNotDecodeIntoASlotGivesFalse) {
+    ASSERT_TRUE(screen.CreateSlot(2, 640, 480));
+    const std::vector<u8> whole = SkipThenPixel(640 * 480 - 1);
+    const std::vector<u8> half = SkipThenPixel(640 * 240);
+    const struct {
+        const char* what;
+        const u8* frame;
+        i32 size;
+    } cases[] = {
+        {"no frame", nullptr, 0},
+        {"shorter than the colour table", whole.data(), 20},
+        {"code cut short", whole.data(), 26},
+        {"last code missing", whole.data(), static_cast<i32>(whole.size()) - 1},
+        {"codes end before the picture is full", half.data(), static_cast<i32>(half.size())},
+    };
+    for (const auto& c : cases)
+        EXPECT_FALSE(screen.DecodeFrameIntoSlot(2, c.frame, c.size)) << c.what;
 }
 
 TEST_F(ScreenSlots, PresentedFrameReadsBackExactly) {
