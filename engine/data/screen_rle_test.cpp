@@ -117,3 +117,43 @@ TEST(ScreenRle, EncoderRoundTripStaysInsideTheArea) {
     // A delta against the frame itself is one skip.
     EXPECT_EQ(EncodeScreenRle(frame.data(), frame.data()).size(), 28u);
 }
+
+// The encoder gives an empty frame for a picture the format cannot hold: more
+// table colours than 24, or codes that reach 640x480 bytes (the decoder takes
+// a frame that long at pitch 640 for a short one).
+TEST(ScreenRle, EncoderRefusesPicturesTheFormatCannotHold) {
+    const auto stripes = [](int colours) {
+        std::vector<u8> frame(kW * kH);
+        for (int i = 0; i < kW * kH; ++i) frame[i] = static_cast<u8>(1 + (i / 3) % colours);
+        return frame;
+    };
+    // Alternating single pixels (one byte each) with zeros over the last `tail`.
+    const auto busy = [](int tail) {
+        std::vector<u8> frame(kW * kH, 0);
+        for (int i = 0; i < kW * kH - tail; ++i) frame[i] = static_cast<u8>(1 + i % 2);
+        return frame;
+    };
+    const struct {
+        const char* what;
+        std::vector<u8> frame;
+        std::size_t size;  // 0: refused
+    } cases[] = {
+        // 102400 runs of one byte; the 4266 of the 24th colour take four.
+        {"24 colours", stripes(24), 24 + 102400 + 3 * 4266},
+        {"25 colours", stripes(25), 0},
+        {"200 colours", stripes(200), 0},
+        {"one byte below 640x480", busy(26), kW * kH - 1},
+        {"640x480 bytes", busy(25), 0},
+        {"every pixel its own run", busy(0), 0},
+    };
+    for (const auto& c : cases) {
+        const std::vector<u8> src = EncodeScreenRle(c.frame.data());
+        ASSERT_EQ(src.size(), c.size) << c.what;
+        if (src.empty()) continue;
+        std::vector<u8> dst(kW * kH, 0);
+        EXPECT_EQ(DecodeScreenRle(src.data(), static_cast<i32>(src.size()), dst.data(), kW),
+                  static_cast<i32>(src.size()))
+            << c.what;
+        EXPECT_EQ(dst, c.frame) << c.what;
+    }
+}

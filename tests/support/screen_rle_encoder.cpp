@@ -77,5 +77,7 @@ std::vector<u8> EncodeScreenRle(const u8* frame, const u8* previous) {
         }
         i = j;
     }
+    // The decoder takes a frame of 640x480 bytes or more for a short one.
+    if (out.size() >= static_cast<std::size_t>(kPixels)) return {};
     return out;
 }
