@@ -8,6 +8,7 @@
 #include "enemies/collision_judge.h"
 #include "engine/app/game_world.h"
 #include "engine/app/main_frame.h"
+#include "flow/modes/game_mode.h"
 #include "flow/replay/replay_recorder.h"
 #include "flow/tasks/trial_stage.h"
 #include "world/objects/call_trace.h"
@@ -27,7 +28,6 @@ constexpr u32 kGradeSpecialEnding = 3;
 // The character a game ending in the final ending leaves selected.
 constexpr u32 kCharacterAfterEnding = 3;
 
-constexpr i32 kSlowWaits = 4;
 constexpr i32 kTrialInputRow = 23;
 constexpr i32 kTrialSlots[] = {0, 1};
 constexpr u32 kTrialPictures[] = {240, 241};
@@ -148,15 +148,8 @@ bool CMainFrame::EnterEnding() {
 
 bool CMainFrame::StepEnding() {
     CGameWorld& w = theWorld;
-    const i32 speed = m_playSpeed;
-    const bool shown = speed <= 0 || w.m_frameCount % static_cast<u32>(speed) == 0;
+    const bool shown = WaitForShownFrame(*this);
     if (shown) {
-        const i32 waits = speed == 0 ? kSlowWaits : 1;
-        for (i32 i = 0; i < waits; ++i) {
-            TraceCall("frame.WaitFrame");
-            WaitFrame();
-            w.m_tickCount += 1;
-        }
         TraceCall("frame.PresentFrame");
         PresentFrame();
     }

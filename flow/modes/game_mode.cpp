@@ -248,18 +248,25 @@ void CMainFrame::ReadPlayInput() {
     }
 }
 
+bool WaitForShownFrame(CMainFrame& frame) {
+    CGameWorld& w = theWorld;
+    const i32 speed = frame.m_playSpeed;
+    const bool shown = speed <= 0 || w.m_frameCount % static_cast<u32>(speed) == 0;
+    if (!shown) return false;
+    const i32 waits = speed == 0 ? kSlowWaits : 1;
+    for (i32 i = 0; i < waits; ++i) {
+        TraceCall("frame.WaitFrame");
+        frame.WaitFrame();
+        w.m_tickCount += 1;
+    }
+    return true;
+}
+
 bool CMainFrame::StepGame() {
     CGameWorld& w = theWorld;
-    const i32 speed = m_playSpeed;
-    const bool shown = speed <= 0 || w.m_frameCount % static_cast<u32>(speed) == 0;
+    const bool shown = WaitForShownFrame(*this);
 
     if (shown) {
-        const i32 waits = speed == 0 ? kSlowWaits : 1;
-        for (i32 i = 0; i < waits; ++i) {
-            TraceCall("frame.WaitFrame");
-            WaitFrame();
-            w.m_tickCount += 1;
-        }
         if (w.m_showSpeed != 0 && w.m_replaying != 0) {
             TraceCall("game.SpeedLine");
             const std::string line = StepSpeedLine(w.m_timer.GetClock(), w.m_replay.SyncTime());

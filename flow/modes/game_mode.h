@@ -7,6 +7,8 @@
 #include "engine/base/types.h"
 #include "flow/replay/replay_recorder.h"
 
+class CMainFrame;
+
 // The practice choice in m_selection: stage index in the low, sub-option in
 // the high 16 bits.
 inline i32 SelectionStage(u32 selection) { return static_cast<i16>(selection & 0xFFFFu); }
@@ -20,3 +22,8 @@ bool FillGameStartValues(ReplayHeader& header, bool practice, u32 selection);
 // Takes the playback clock and sync time into the speed marks of theWorld
 // and gives the line "TM:..... TS:..... TA:... ".
 std::string StepSpeedLine(u32 clock, u32 sync);
+
+// Whether this logic frame is shown at the frame's play speed (every frame at
+// speed 0 or below, every speed-th otherwise); a shown frame first waits for
+// its frame (four waits at speed 0), counting the ticks.
+bool WaitForShownFrame(CMainFrame& frame);

@@ -109,6 +109,15 @@ void StopMusic() {
     theWorld.m_music.Stop();
 }
 
+// What every menu mode but the boot screen does last: the timer stops, two
+// black frames are shown, the slots go and the next mode is chosen.
+void LeaveMenuMode(CMainFrame& frame) {
+    frame.StopFrameTimer();
+    frame.ShowBlackFrames();
+    frame.ReleaseSlots();
+    frame.m_mode = CMainFrame::NextModeAfter(frame.m_mode);
+}
+
 }  // namespace
 
 // ---- boot screen ----
@@ -184,10 +193,7 @@ bool CMainFrame::StepOpening() {
 
 void CMainFrame::LeaveOpening() {
     StopMusic();
-    StopFrameTimer();
-    ShowBlackFrames();
-    ReleaseSlots();
-    m_mode = NextModeAfter(m_mode);
+    LeaveMenuMode(*this);
 }
 
 // ---- title, records and options: the menu step ----
@@ -225,12 +231,7 @@ bool CMainFrame::EnterTitle() {
 
 bool CMainFrame::StepTitle() { return MenuStep(*this, false); }
 
-void CMainFrame::LeaveTitle() {
-    StopFrameTimer();
-    ShowBlackFrames();
-    ReleaseSlots();
-    m_mode = NextModeAfter(m_mode);
-}
+void CMainFrame::LeaveTitle() { LeaveMenuMode(*this); }
 
 bool CMainFrame::EnterRecords() {
     CGameWorld& w = theWorld;
@@ -278,10 +279,7 @@ bool CMainFrame::StepOptions() { return MenuStep(*this, false); }
 
 void CMainFrame::LeaveOptions() {
     StopMusic();
-    StopFrameTimer();
-    ShowBlackFrames();
-    ReleaseSlots();
-    m_mode = NextModeAfter(m_mode);
+    LeaveMenuMode(*this);
 }
 
 // ---- practice select ----
@@ -307,12 +305,7 @@ bool CMainFrame::EnterPracticeSelect() {
 
 bool CMainFrame::StepPracticeSelect() { return MenuStep(*this, true); }
 
-void CMainFrame::LeavePracticeSelect() {
-    StopFrameTimer();
-    ShowBlackFrames();
-    ReleaseSlots();
-    m_mode = NextModeAfter(m_mode);
-}
+void CMainFrame::LeavePracticeSelect() { LeaveMenuMode(*this); }
 
 // ---- character select ----
 
@@ -355,8 +348,5 @@ bool CMainFrame::StepPlayerSelect() {
 
 void CMainFrame::LeavePlayerSelect() {
     StopMusic();
-    StopFrameTimer();
-    ShowBlackFrames();
-    ReleaseSlots();
-    m_mode = NextModeAfter(m_mode);
+    LeaveMenuMode(*this);
 }
