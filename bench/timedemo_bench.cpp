@@ -15,9 +15,10 @@
 #include "engine/base/math_tables.h"
 #include "engine/host/headless_host.h"
 #include "flow/modes/game_mode.h"
-#include "tests/program/sample_set_rig.h"
 #include "tests/support/scratch_folder.h"
 #include "tools/sample_data/sample_data.h"
+#include "tools/sample_data/sample_pilot.h"
+#include "world/objects/world_digest.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ constexpr u32 kSpecialRun0 = 8;
 // The rig with the recorded game loaded into the recorder, its frames and
 // the world digest after its last frame; null when the recording failed.
 std::unique_ptr<fixtures::GameModeRig> RecordGame(int& frames, u64& last) {
-    auto rig = program_checks::MakeSampleSetRig();
+    auto rig = sample_data::MakeSampleRig();
     CGameWorld& w = theWorld;
     w.m_options.SetTo(kOptPractice, 1);
     w.m_selection = kSpecialRun0;

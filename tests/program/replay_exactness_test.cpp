@@ -13,7 +13,8 @@
 #include "engine/platform/input_device.h"
 #include "flow/modes/game_mode.h"
 #include "flow/replay/replay_recorder.h"
-#include "tests/program/sample_set_rig.h"
+#include "tests/program/frame_log.h"
+#include "tools/sample_data/sample_pilot.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ using fixtures::GameModeRig;
 using program_checks::FirstDifference;
 using program_checks::FrameLog;
 using program_checks::KeepFrames;
-using program_checks::MakeSampleSetRig;
+using sample_data::MakeSampleRig;
 
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kSanitized = true;
@@ -134,7 +135,7 @@ const char* SpeedName(Speed s) {
 
 class ReplayExactness : public ::testing::Test {
   protected:
-    void SetUp() override { rig = MakeSampleSetRig(); }
+    void SetUp() override { rig = MakeSampleRig(); }
     void TearDown() override { rig.reset(); }
 
     // Plays the game live, saved as the last replay; its frames in live.
@@ -189,7 +190,7 @@ TEST_F(ReplayExactness, EveryGameReplaysFrameByFrameAtEverySpeed) {
         if (kSanitized) c.frames = 400, c.pauseAt = 100, c.continueAt = 250;
         SCOPED_TRACE(c.name);
         rig.reset();
-        rig = MakeSampleSetRig();
+        rig = MakeSampleRig();
         FrameLog live;
         const int frames = Record(c, live);
         ASSERT_GT(frames, c.frames / 2);

@@ -9,12 +9,33 @@
 
 namespace sample_data {
 
+namespace {
+
+// The set is made once for the whole program: the archive's entries, and
+// every file but the archive.
+struct SampleSet {
+    Entries entries;
+    FileSet files;
+};
+
+const SampleSet& TheSet() {
+    static const SampleSet set = [] {
+        SampleSet s;
+        s.entries = BuildEntries();
+        s.files = BuildSampleSet();
+        s.files.erase("resource.rom");
+        return s;
+    }();
+    return set;
+}
+
+}  // namespace
+
 std::unique_ptr<fixtures::GameModeRig> MakeSampleRig() {
-    const Entries entries = BuildEntries();
+    const SampleSet& set = TheSet();
     auto rig = std::make_unique<fixtures::GameModeRig>(
-        std::map<u16, std::vector<u8>>(entries.begin(), entries.end()));
-    for (const auto& [name, bytes] : BuildSampleSet())
-        if (name != "resource.rom") rig->Folder().Write(name, bytes);
+        std::map<u16, std::vector<u8>>(set.entries.begin(), set.entries.end()));
+    for (const auto& [name, bytes] : set.files) rig->Folder().Write(name, bytes);
     return rig;
 }
 

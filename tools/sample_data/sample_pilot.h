@@ -1,6 +1,6 @@
 #pragma once
-// The game on the sample set in process, for the tests and the benchmark: the
-// game mode rig with the set's archive and files, and a scripted player.
+// The game on the sample set in process, for the tests and the benchmarks:
+// the game mode rig with the set's archive and files, and a scripted player.
 #include <memory>
 
 #include "tests/support/game_mode_fixture.h"
@@ -8,7 +8,7 @@
 namespace sample_data {
 
 // The game mode rig with the set's archive entries, and every file of the
-// set in the rig's folder.
+// set in the rig's folder (the set is made on the first call).
 std::unique_ptr<fixtures::GameModeRig> MakeSampleRig();
 
 // The scripted player for a run of up to `frames` frame waits: fire held

@@ -1,34 +1,12 @@
-#include "tests/program/sample_set_rig.h"
+#include "tests/program/frame_log.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
-#include <map>
-
-#include "tools/sample_data/sample_data.h"
 
 namespace program_checks {
 
 namespace {
-
-// The set is made once for the whole test program.
-struct SampleSet {
-    sample_data::FileSet files;
-    sample_data::Entries entries;
-};
-
-const SampleSet& TheSet() {
-    static const SampleSet set = [] {
-        SampleSet s;
-        sample_data::AddPalettes(s.files);
-        sample_data::AddPictures(s.files);
-        sample_data::AddSongs(s.entries);
-        sample_data::AddSamples(s.entries);
-        sample_data::AddScripts(s.entries);
-        sample_data::AddSceneEntries(s.entries);
-        return s;
-    }();
-    return set;
-}
 
 std::string Hex(u64 value) {
     char text[24];
@@ -37,14 +15,6 @@ std::string Hex(u64 value) {
 }
 
 }  // namespace
-
-std::unique_ptr<fixtures::GameModeRig> MakeSampleSetRig() {
-    const SampleSet& set = TheSet();
-    std::map<u16, std::vector<u8>> entries(set.entries.begin(), set.entries.end());
-    auto rig = std::make_unique<fixtures::GameModeRig>(entries);
-    for (const auto& [path, bytes] : set.files) rig->Folder().Write(path, bytes);
-    return rig;
-}
 
 void KeepFrames(fixtures::GameModeRig& rig, FrameLog& log, bool keepParts) {
     rig.Frame().m_onLogicFrame = [&log, keepParts] {

@@ -1,9 +1,6 @@
 #pragma once
-// The game-mode rig on the sample data set: its pictures and palettes in the
-// rig's folder and every archive entry of the set, with the world digest and
-// its parts kept after every logic frame, and a report of the first frame
-// where two runs' worlds part.
-#include <memory>
+// The world digest and its parts kept after every logic frame of a game-mode
+// rig, and a report of the first frame where two runs' worlds part.
 #include <string>
 #include <vector>
 
@@ -11,9 +8,6 @@
 #include "world/objects/world_digest.h"
 
 namespace program_checks {
-
-// The rig with the set in place.
-std::unique_ptr<fixtures::GameModeRig> MakeSampleSetRig();
 
 // The digests and parts of each logic frame a rig ran since it was made.
 struct FrameLog {
