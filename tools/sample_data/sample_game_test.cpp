@@ -1,8 +1,9 @@
 // The game on the sample set, in process on the headless host: each stage's
-// practice run with a scripted player reaches its end within its frame
-// budget, every kind the stage's script and its parents spawn appears, and
-// every cell drawn lies inside its picture; the kinds' table cells fit the
-// stage sheets.
+// practice run, the extra stages and the special runs with a scripted player
+// reach their end within their frame budget, every kind the run's scripts
+// and their parents spawn appears, the bosses are destroyed, and every cell
+// drawn lies inside its picture; the kinds' table cells fit the stage
+// sheets.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,9 +12,11 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <ostream>
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "enemies/stage1/enemy_family23.h"
@@ -34,6 +37,7 @@
 #include "tests/support/scratch_folder.h"
 #include "tools/sample_data/sample_data.h"
 #include "tools/sample_data/sample_pilot.h"
+#include "world/objects/call_trace.h"
 
 namespace {
 
@@ -45,19 +49,63 @@ constexpr bool kSanitized = true;
 constexpr bool kSanitized = false;
 #endif
 
+// The bosses that break up on their own rule once beaten, not through the
+// kill path, and otherwise only leave across the top or left edge: gone from
+// the enemy list while inside the field means beaten.
+constexpr TypeId kBreaksUpWhenBeaten[] = {0x2700000f, 0x2a00000a};
+constexpr TypeId kFinalBoss = 0x2a000001;
+// Bosses that go down with another kind: the rolling boss with its second
+// wheel, the splitting boss with the copy that carries on as the boss.
+constexpr std::pair<TypeId, TypeId> kGoesDownWith[] = {{0x2c000002, 0x2c000001},
+                                                       {0x28000015, 0x28000014}};
+
 // What a run saw: every TypeId of the enemy and task lists after some
-// logic frame, and the enemies seen destroyed (life 0 between frames).
+// logic frame, the enemies destroyed (the score keeper told of them through
+// the kill path, or beaten by their own rule), the lives lost, and every
+// sprite drawn outside its picture.
 struct Sightings {
     std::set<TypeId> kinds;
     std::set<TypeId> destroyed;
+    std::set<TypeId> present;  // enemy kinds after the last frame
+    int livesLost = 0;
+    i64 lastMisses = -1;
+    std::vector<std::string> trace;
+
+    Sightings() { theCallTrace = &trace; }
+    ~Sightings() { theCallTrace = nullptr; }
+    Sightings(const Sightings&) = delete;
+    Sightings& operator=(const Sightings&) = delete;
 
     void Look() {
+        constexpr char kKill[] = "score.OnEnemyDestroyed ";
+        for (const std::string& call : trace)
+            if (call.rfind(kKill, 0) == 0)
+                destroyed.insert(
+                    static_cast<TypeId>(std::stoul(call.substr(sizeof kKill - 1, 8), nullptr, 16)));
+        trace.clear();
+        std::set<TypeId> now;
         for (const CGameObject* o = theWorld.m_enemyList.Head(); o != nullptr; o = o->m_next) {
             kinds.insert(o->m_typeId);
-            if (o->m_life == 0) destroyed.insert(o->m_typeId);
+            if (o->m_x > -100 && o->m_y > -100) now.insert(o->m_typeId);
         }
+        for (const TypeId kind : kBreaksUpWhenBeaten)
+            if (present.count(kind) && !now.count(kind) && !KindIn(kind)) destroyed.insert(kind);
+        if (theWorld.m_progress.Test(kProgFinalBossBeaten)) destroyed.insert(kFinalBoss);
+        for (const auto& [part, boss] : kGoesDownWith)
+            if (destroyed.count(part)) destroyed.insert(boss);
+        present = now;
         for (const CGameObject* o = theWorld.m_taskList.Head(); o != nullptr; o = o->m_next)
             kinds.insert(o->m_typeId);
+        const i64 misses = theWorld.m_lives.GetMisses();
+        if (lastMisses >= 0 && misses > lastMisses) {
+            livesLost += static_cast<int>(misses - lastMisses);
+        }
+        lastMisses = misses;
+    }
+    static bool KindIn(TypeId kind) {
+        for (const CGameObject* o = theWorld.m_enemyList.Head(); o != nullptr; o = o->m_next)
+            if (o->m_typeId == kind) return true;
+        return false;
     }
     // Every visible sprite of the object lists must lie wholly inside the
     // picture of its slot (a blit that does not draws nothing).
@@ -66,27 +114,28 @@ struct Sightings {
         const CObjectList* lists[] = {&w.m_playerList,    &w.m_playerShotList, &w.m_enemyList,
                                       &w.m_enemyShotList, &w.m_effectList,     &w.m_overlayList,
                                       &w.m_taskList};
+        int index = 0;
         for (const CObjectList* list : lists)
-            for (const Sprite* s = list->Sprites().First(); s != list->Sprites().m_tail;
+            for (const Sprite* s = (++index, list->Sprites().First()); s != list->Sprites().m_tail;
                  s = s->next) {
                 if (s->visible == 0 || s->src.right <= s->src.left || s->src.bottom <= s->src.top)
                     continue;
                 const CSurface* slot = w.m_screen.Slot(s->slot);
                 if (slot != nullptr && slot->Holds(s->src)) continue;
                 char text[96];
-                std::snprintf(text, sizeof text, "slot %d (picture %u) cell %d,%d-%d,%d", s->slot,
-                              w.m_screen.SlotPictureId(s->slot), s->src.left, s->src.top,
-                              s->src.right, s->src.bottom);
+                std::snprintf(text, sizeof text, "list %d slot %d (picture %u) cell %d,%d-%d,%d",
+                              index, s->slot, w.m_screen.SlotPictureId(s->slot), s->src.left,
+                              s->src.top, s->src.right, s->src.bottom);
                 outside.insert(text);
             }
     }
     std::set<std::string> outside;
 
-    std::string Missing(const std::vector<TypeId>& wanted) const {
+    static std::string Missing(const std::vector<TypeId>& wanted, const std::set<TypeId>& in) {
         std::string text;
         char word[16];
         for (const TypeId kind : wanted)
-            if (!kinds.count(kind)) {
+            if (!in.count(kind)) {
                 std::snprintf(word, sizeof word, " %08x", kind);
                 text += word;
             }
@@ -96,23 +145,28 @@ struct Sightings {
 
 struct StageRun {
     const char* name;
-    i32 stageIndex;  // the practice choice
-    u16 script;      // its stage script
-    int budget;      // logic frames within which the run ends
+    u32 selection;             // the practice choice: stage index, sub-option << 16
+    i16 sequence;              // the script sequence it starts
+    std::vector<u16> scripts;  // its stage scripts
+    int budget;                // logic frames within which the run ends
     // Kinds their parents make, which must appear as well.
     std::vector<TypeId> children;
+    // The bosses, which the scripted player must destroy.
+    std::vector<TypeId> bosses;
 };
+
+void PrintTo(const StageRun& run, std::ostream* out) { *out << run.name; }
 
 class SamplePracticeRun : public ::testing::TestWithParam<StageRun> {};
 
-TEST_P(SamplePracticeRun, ReachesItsEndWithEveryKindSeen) {
+TEST_P(SamplePracticeRun, ReachesItsEndWithEveryKindSeenAndTheBossesDestroyed) {
     const StageRun& stage = GetParam();
-    if (kSanitized && stage.stageIndex != 0)
+    if (kSanitized && stage.selection != 0)
         GTEST_SKIP() << "long runs are left to the normal build";
     auto rig = sample_data::MakeSampleRig();
     CGameWorld& w = theWorld;
     w.m_options.Set(kOptPractice);
-    w.m_selection = static_cast<u32>(stage.stageIndex);
+    w.m_selection = stage.selection;
     Sightings seen;
     rig->Frame().m_onLogicFrame = [&seen] {
         seen.Look();
@@ -127,34 +181,55 @@ TEST_P(SamplePracticeRun, ReachesItsEndWithEveryKindSeen) {
     const int frames = fadeFrames + rig->Run(stage.budget - fadeFrames);
     const bool ended = rig->Ended();
     rig->Leave();
-    std::printf("[ %s ] %d frames; seen:", stage.name, frames);
+    std::printf("[ %s ] %d frames, %d lives lost; seen:", stage.name, frames, seen.livesLost);
     for (const TypeId kind : seen.kinds) std::printf(" %08x", kind);
     std::printf("; destroyed:");
     for (const TypeId kind : seen.destroyed) std::printf(" %08x", kind);
     std::printf("\n");
     EXPECT_TRUE(ended) << "the run did not end within " << stage.budget << " frames";
-    EXPECT_EQ(w.m_script.Sequence(), 11 + 4 * stage.stageIndex);
-    const std::vector<TypeId> own = sample_data::StageScriptKinds(stage.script);
-    EXPECT_FALSE(own.empty());
-    EXPECT_EQ(seen.Missing(own), "") << "kinds of the script that never appeared";
-    EXPECT_EQ(seen.Missing(stage.children), "") << "kinds of parents that never appeared";
+    EXPECT_EQ(w.m_script.Sequence(), stage.sequence);
+    for (const u16 script : stage.scripts) {
+        const std::vector<TypeId> own = sample_data::StageScriptKinds(script);
+        EXPECT_FALSE(own.empty()) << "script " << script;
+        EXPECT_EQ(Sightings::Missing(own, seen.kinds), "")
+            << "kinds of script " << script << " that never appeared";
+    }
+    EXPECT_EQ(Sightings::Missing(stage.children, seen.kinds), "")
+        << "kinds of parents that never appeared";
+    EXPECT_EQ(Sightings::Missing(stage.bosses, seen.destroyed), "") << "bosses not destroyed";
     for (const std::string& cell : seen.outside) ADD_FAILURE() << "outside its picture: " << cell;
 }
 
+constexpr u32 kSpecial = 8;  // the stage index of the special runs
+constexpr u32 Sub(u32 subOption) { return subOption << 16; }
+
 // clang-format off
 const StageRun kStageRuns[] = {
-    {"stage1", 0, 46, 14000, {0x23000006, 0x23000009, 0x2300000c, 0x23000013, 0x23000014,
-                              0x23000016, 0x23000017, 0x23000018}},
-    {"stage2", 1, 47, 17000, {0x24000003, 0x24000004, 0x24000011}},
-    {"stage3", 2, 48, 20000, {0x2500000a}},
-    {"stage4", 3, 49, 11000, {0x26000001, 0x26000002, 0x26000003, 0x26000004, 0x26000005,
-                              0x26000006, 0x26000007, 0x26000008, 0x26000009, 0x2600000a,
-                              0x2600000b, 0x2600000c, 0x26000018, kTaskColumnSpawner}},
-    {"stage5", 4, 50, 16000, {0x2700000a}},
-    {"stage6", 5, 51, 21000, {0x28000016, 0x28000018}},
-    {"stage7", 6, 52, 23000, {0x29000003, 0x29000007, 0x2900000d, 0x2900000f, 0x29000010,
-                              0x29000013, 0x29000016, 0x29000019}},
-    {"finalboss", 7, 60, 27000, {0x2a000002, 0x2a000003, 0x2a000004}},
+    {"stage1", 0, 11, {46}, 14000, {0x23000006, 0x23000009, 0x2300000c, 0x23000013, 0x23000014,
+                                   0x23000016, 0x23000017, 0x23000018}, {0x23000015}},
+    {"stage2", 1, 15, {47}, 17000, {0x24000003, 0x24000004, 0x24000011}, {}},
+    {"stage3", 2, 19, {48}, 20000, {0x2500000a}, {0x25000009}},
+    {"stage4", 3, 23, {49}, 11000, {0x26000001, 0x26000002, 0x26000003, 0x26000004, 0x26000005,
+                                   0x26000006, 0x26000007, 0x26000008, 0x26000009, 0x2600000a,
+                                   0x2600000b, 0x2600000c, 0x26000018, kTaskColumnSpawner}, {}},
+    // The item carrier 0x2700000f crosses the field in about 300 frames and
+    // breaks up only after 4000 points of damage; it is left out here.
+    {"stage5", 4, 27, {50}, 16000, {0x2700000a}, {0x27000010}},
+    {"stage6", 5, 31, {51}, 21000, {0x28000016, 0x28000018}, {0x28000013, 0x28000014}},
+    // The mid boss 0x29000002 leaves without points once it is the last
+    // enemy, which it is as soon as its parts are shot away.
+    {"stage7", 6, 35, {52}, 23000, {0x29000003, 0x29000007, 0x2900000d, 0x2900000f, 0x29000010,
+                                   0x29000013, 0x29000016, 0x29000019}, {0x29000018}},
+    {"finalboss", 7, 39, {60}, 27000, {0x2a000002, 0x2a000003, 0x2a000004}, {0x2a000001}},
+    // The special runs: two bosses of family 0x2c; the extra stages one after
+    // another, the last with the zoom-in boss; the pattern boss and the
+    // giant boss of family 0x2d.
+    {"special0", kSpecial | Sub(0), 43, {65}, 20000, {0x2c000002, 0x2c000003, 0x2c00000a},
+     {0x2c000001, 0x2c000008}},
+    {"special1", kSpecial | Sub(1), 46, {73}, 20000, {}, {0x2a00000a}},
+    {"special3", kSpecial | Sub(3), 88, {74}, 30000, {0x2c000011, 0x2c000013},
+     {0x2c000010, 0x2d000018}},
+    {"extra8", 7 | Sub(4), 84, {73}, 12000, {}, {0x2a00000a}},
 };
 // clang-format on
 

@@ -11,10 +11,16 @@ namespace sample_data {
 // set in the rig's folder (the set is made on the first call).
 std::unique_ptr<fixtures::GameModeRig> MakeSampleRig();
 
-// The scripted player for a run of up to `frames` frame waits: fire held
-// from the start and pressed anew every 30 frames (which also moves a tally
-// on), a lock-on volley every 150 frames (the button held 90 frames, then
-// let go) and a path that sways up and down and back and forth.
+// The scripted player for a run of up to `frames` frame waits. It reads the
+// world after each frame and puts its moves into the host's input, so the
+// game sees them only through the frame's input record: fire held and
+// pressed anew every 30 frames (which also moves a tally on); the ship
+// steered level with the largest enemy on the screen (of equal ones the
+// nearest), out of the lanes of large bodies and onto items (the barrier
+// first), each frame the move that keeps bullets and bodies farthest over
+// the next 14 frames; lock-on volleys on large enemies while the ship may
+// stand still, the sight led onto the target and let go early when
+// something comes near. Nothing is done while the name entry is open.
 void ScriptPilot(fixtures::GameModeRig& rig, int frames);
 
 // Where the end banner opens the name entry, the player goes on through it:

@@ -57,7 +57,9 @@ constexpr Stage kStages[] = {
     {52, 7, 11, 128, 129, 139, 12, 1800},
     {60, 8, 13, 140, 129, 139, 14, 1200},
     // The extra stages and special runs, on the stage pictures again.
-    {65, 8, 14, 124, 113, 123, 1,  1200},
+    // The special runs 65 and 74 meet the bosses of families 0x2c and 0x2d,
+    // whose points the ninth stage's table holds.
+    {65, 9, 14, 144, 113, 146, 1,  1200},
     {66, 1, 12, 32,  33,  43,  3,  900},
     {67, 2, 12, 48,  49,  59,  5,  900},
     {68, 3, 12, 64,  65,  75,  7,  900},
@@ -66,7 +68,7 @@ constexpr Stage kStages[] = {
     {71, 6, 12, 112, 113, 123, 13, 900},
     {72, 7, 12, 128, 129, 139, 15, 900},
     {73, 8, 12, 140, 129, 139, 0,  900},
-    {74, 8, 17, 124, 17,  16,  2,  1200},
+    {74, 9, 17, 145, 113, 146, 2,  1200},
 };
 
 // The enemy waves, bosses and stage controllers: each row a group of count
@@ -140,7 +142,9 @@ constexpr WaveGroup kWaves[] = {
     {48, 1340, 3, 30, E, 560, 380, -80, -140, 0x25000007, 30},
     {48, 1560, 1, 1,  T, 0,   200, 0, 0,   kTaskLineWipe, 58},  // hue 5, shade 2
     {48, 1700, 2, 160, E, 712, 160, 0, 160, 0x25000008, 0},  // dart carriers
-    {48, 2200, 1, 1,  E, 760, 240, 0, 0,   0x25000009, 0},   // the pod-ring boss
+    // The pod-ring boss never moves across: it stands where it is spawned,
+    // its pods coming in from the right edge.
+    {48, 2200, 1, 1,  E, 540, 240, 0, 0,   0x25000009, 0},
     // Stage 4: the fourteen timed groups hold the script until they end.
     {49, 180,  1, 1,  T, 0,   0,   0, 0,   kTaskStage4Timeline, 0},
     // After it, the kinds of the timetable once more, for a player too slow
@@ -241,6 +245,19 @@ constexpr WaveGroup kWaves[] = {
     {60, 60,   1, 1,  T, 0,   0,   0, 0,   kTaskStarFieldSeeder, 0},
     {60, 60,   1, 1,  T, 0,   0,   0, 0,   kTaskShipTrail, 0},
     {60, 300,  1, 1,  E, 1100, 240, 0, 0,  0x2a000001, 0},
+    // The final boss's extra stage: the zoom-in boss, which stays until it
+    // is broken up.
+    {73, 240,  1, 1,  E, 380, 240, 0, 0,   0x2a00000a, 0},
+    // Special run 0: the rolling boss (it rolls out by itself after 14400
+    // frames), then, once the field is clear, the serpent.
+    {65, 300,  1, 1,  E, 760, 384, 0, 0,   0x2c000001, 0},
+    {65, 301,  1, 1,  T, 0,   0,   0, 0,   kTaskFieldClearWait, 0},
+    {65, 600,  1, 1,  E, 770, 120, 0, 0,   0x2c000008, 0},
+    // Special run 3: the pattern boss (it gives up after 16200 frames), then
+    // the giant boss.
+    {74, 300,  1, 1,  E, 480, 640, 0, 0,   0x2c000010, 0},
+    {74, 301,  1, 1,  T, 0,   0,   0, 0,   kTaskFieldClearWait, 0},
+    {74, 600,  1, 1,  E, 800, 240, 0, 0,   0x2d000018, 0},
 };
 // clang-format on
 
