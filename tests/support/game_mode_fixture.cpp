@@ -38,7 +38,10 @@ GameModeRig::GameModeRig(const std::map<u16, std::vector<u8>>& entries) {
     auto made = std::make_unique<host::HeadlessHost>();
     m_host = made.get();
     host::SetHost(std::move(made));
-    BuildMathTables();
+    // The tables are the same every time and nothing changes them: built
+    // once a process (a fuzz target makes a rig an input).
+    static const bool tables = BuildMathTables();
+    (void)tables;
 
     m_folder = std::make_unique<ScratchFolder>(ScratchFolder::kOnlySearchFolder);
     // Palette 2, the dimmed one, at half the brightness.
