@@ -29,29 +29,11 @@ constexpr u16 kEndingScript = 61;
 constexpr u16 kFinalEndingScript = 62;
 constexpr u16 kExtraEndingScript = 76;
 
-class EndingModesTest : public ::testing::Test {
+class EndingModesTest : public fixtures::ModeRigTest {
   protected:
-    void SetUp() override { MakeRig(); }
-    void TearDown() override {
-        theCallTrace = nullptr;
-        rig.reset();
-    }
-    void MakeRig(const std::map<u16, std::vector<u8>>& entries = {}) {
-        theCallTrace = nullptr;
-        rig.reset();
-        rig = std::make_unique<GameModeRig>(entries);
-    }
-    void Trace() {
-        trace.clear();
-        theCallTrace = &trace;
-    }
-    int Count(const std::string& call) const {
-        return static_cast<int>(std::count(trace.begin(), trace.end(), call));
-    }
-    static CGameWorld& W() { return theWorld; }
-
-    std::unique_ptr<GameModeRig> rig;
-    std::vector<std::string> trace;
+    // A rig with the demonstration entries of every character and the front
+    // end's data, its records loaded from the data's default snapshot.
+    void MakeDemoRigWithRecords();
 };
 
 // ---- endings ----
@@ -276,8 +258,7 @@ TEST_F(EndingModesTest, ADemonstrationRepeatsARecordedGame) {
     W().m_options.Assign(kDefaultOptions | kOptCaptureShield | (2u << 14));
     ASSERT_TRUE(rig->Enter(kModeGame));
     W().m_input.SetMode(8, 320, 240, false);
-    for (int f = 1; f < 200; f += 5) rig->MouseAt(static_cast<u64>(f), (f % 7) - 3, (f % 3) - 1);
-    for (int f = 2; f < 200; f += 9) rig->TapButton(static_cast<u64>(f), 0);
+    ScriptMovesAndShots(200);
     ASSERT_EQ(rig->Run(kFrames - 1), kFrames - 1);
     const std::vector<u64> live = rig->Digests();
     ReplayFileSpec spec;
@@ -322,6 +303,13 @@ std::map<u16, std::vector<u8>> DemoEntries() {
     return entries;
 }
 
+void EndingModesTest::MakeDemoRigWithRecords() {
+    MakeRig(DemoEntries());
+    rig->UseFrontEndData(DemoEntries());
+    RecordFileHeader loaded;
+    W().m_records.Load(loaded, true);
+}
+
 TEST_F(EndingModesTest, TheOptionsAfterADemonstration) {
     // Scripts raise options; a banner would count an end; F2 is the player's.
     const u32 player = kDefaultOptions | kOptPractice | (1u << 14) | (3u << 16);
@@ -357,13 +345,9 @@ TEST_F(EndingModesTest, TheOptionsAfterADemonstration) {
 }
 
 TEST_F(EndingModesTest, AStateFileSavedAfterAClosedDemonstration) {
-    MakeRig(DemoEntries());
-    // The front end's data holds the records' default snapshot.
-    rig->UseFrontEndData(DemoEntries());
+    MakeDemoRigWithRecords();
     const u32 player = kDefaultOptions | (1u << 14);
     W().m_options.Assign(player);
-    RecordFileHeader loaded;
-    W().m_records.Load(loaded, true);
     ASSERT_TRUE(rig->Enter(kModeDemo));
     rig->Run(2);
     W().m_options.SetField(kOptStageReached, 7);
@@ -381,10 +365,7 @@ TEST_F(EndingModesTest, AStateFileSavedAfterAClosedDemonstration) {
 }
 
 TEST_F(EndingModesTest, ADemonstrationWritesNothingToThePlayersFiles) {
-    MakeRig(DemoEntries());
-    rig->UseFrontEndData(DemoEntries());
-    RecordFileHeader loaded;
-    W().m_records.Load(loaded, true);
+    MakeDemoRigWithRecords();
     const std::vector<std::string> files = rig->Folder().List();
     ASSERT_TRUE(rig->Enter(kModeDemo));
     rig->Run(3);

@@ -32,43 +32,13 @@ constexpr u8 kScanMouseButton2 = 1;
 constexpr u16 kFirstStageScript = 45;
 constexpr u16 kFinalBossScript = 60;
 
-class GameModeTest : public ::testing::Test {
+class GameModeTest : public fixtures::ModeRigTest {
   protected:
-    void SetUp() override { MakeRig(); }
-    void TearDown() override {
-        theCallTrace = nullptr;
-        rig.reset();
-    }
-    void MakeRig(const std::map<u16, std::vector<u8>>& entries = {}) {
-        theCallTrace = nullptr;
-        rig.reset();
-        rig = std::make_unique<GameModeRig>(entries);
-    }
-    void Trace() {
-        trace.clear();
-        theCallTrace = &trace;
-    }
-    int Count(const std::string& call) const {
-        return static_cast<int>(std::count(trace.begin(), trace.end(), call));
-    }
     // The trace entries of the play step itself (not those of the world's parts).
     std::vector<std::string> StepCalls() const {
-        static const char* const kPrefixes[] = {
-            "frame.",     "game.",  "input.", "replay.RecordFrame", "replay.PlayFrame", "host.",
-            "bands.Draw", "judge.", "world."};
-        std::vector<std::string> calls;
-        for (const std::string& s : trace)
-            for (const char* prefix : kPrefixes)
-                if (s.rfind(prefix, 0) == 0) {
-                    calls.push_back(s);
-                    break;
-                }
-        return calls;
+        return CallsStartingWith({"frame.", "game.", "input.", "replay.RecordFrame",
+                                  "replay.PlayFrame", "host.", "bands.Draw", "judge.", "world."});
     }
-    static CGameWorld& W() { return theWorld; }
-
-    std::unique_ptr<GameModeRig> rig;
-    std::vector<std::string> trace;
 };
 
 // ---- next mode ----
@@ -775,8 +745,7 @@ TEST_F(GameModeTest, AReplayRepeatsTheGameFrameByFrame) {
     // The live game: moves, shots, a pause and the continue question at a fixed frame.
     ASSERT_TRUE(rig->Enter(kModeGame));
     W().m_input.SetMode(8, 320, 240, false);
-    for (int f = 1; f < 200; f += 5) rig->MouseAt(static_cast<u64>(f), (f % 7) - 3, (f % 3) - 1);
-    for (int f = 2; f < 200; f += 9) rig->TapButton(static_cast<u64>(f), 0);
+    ScriptMovesAndShots(200);
     rig->TapKey(30, kScanP);
     rig->TapKey(34, kScanP);
     ASSERT_EQ(rig->Run(kDialogAfter), kDialogAfter);

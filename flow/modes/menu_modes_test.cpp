@@ -30,46 +30,22 @@ using fixtures::GameModeRig;
 constexpr u8 kScanMouseButton1 = 0;
 constexpr u8 kScanEscape = 1;
 
-class MenuModeTest : public ::testing::Test {
+class MenuModeTest : public fixtures::ModeRigTest {
   protected:
     void SetUp() override { MakeRig(); }
-    void TearDown() override {
-        theCallTrace = nullptr;
-        rig.reset();
-    }
+    // A rig on the front end's data; the archive entries in `except` stay
+    // as given.
     void MakeRig(const std::map<u16, std::vector<u8>>& except = {}) {
-        theCallTrace = nullptr;
-        rig.reset();
-        rig = std::make_unique<GameModeRig>();
+        ModeRigTest::MakeRig();
         rig->UseFrontEndData(except);
         W().m_records.MakeDefaults();
     }
-    void Trace() {
-        trace.clear();
-        theCallTrace = &trace;
-    }
-    int Count(const std::string& call) const {
-        return static_cast<int>(std::count(trace.begin(), trace.end(), call));
-    }
     std::vector<std::string> StepCalls() const {
-        static const char* const kPrefixes[] = {"frame.",     "input.", "host.",
-                                                "bands.Draw", "judge.", "world."};
-        std::vector<std::string> calls;
-        for (const std::string& s : trace)
-            for (const char* prefix : kPrefixes)
-                if (s.rfind(prefix, 0) == 0) {
-                    calls.push_back(s);
-                    break;
-                }
-        return calls;
+        return CallsStartingWith({"frame.", "input.", "host.", "bands.Draw", "judge.", "world."});
     }
-    static CGameWorld& W() { return theWorld; }
     static TypeId HeadOf(const CObjectList& list) {
         return list.Head() != nullptr ? list.Head()->m_typeId : 0;
     }
-
-    std::unique_ptr<GameModeRig> rig;
-    std::vector<std::string> trace;
 };
 
 struct SlotSize {
