@@ -22,12 +22,15 @@ int CGameApp::Run() {
         if (m_mainFrame) m_mainFrame->DestroyWindow();
         return 1;
     }
-    CMainFrame& frame = *m_mainFrame;
+    RunMessages(*m_mainFrame);
+    return 0;
+}
+
+void CGameApp::RunMessages(CMainFrame& frame) {
     host::Host& host = host::GetHost();
     while (!frame.IsDestroyed()) {
         if (frame.DispatchPosted()) continue;
         host.PumpEvents(frame);
         if (!frame.IsDestroyed()) host.SleepMicros(kIdleSleepMicros);
     }
-    return 0;
 }

@@ -15,6 +15,9 @@ public:
     // InitInstance, then the message loop. The exit status: 0 after a normal
     // end, 1 when the start-up failed (after the normal shut-down).
     int Run();
+    // The message loop: the frame's posted messages (the mode driver, then
+    // the close) and the host's events, until the window is gone.
+    static void RunMessages(CMainFrame& frame);
 
     std::unique_ptr<CMainFrame> m_mainFrame;
     std::string m_title;                  // the executable's name without extension

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/app/game_app.h"
 #include "engine/app/game_world.h"
 #include "engine/platform/input_device.h"
 #include "flow/replay/replay_recorder.h"
@@ -345,23 +346,53 @@ TEST_F(EndingModesTest, TheOptionsAfterADemonstration) {
 }
 
 TEST_F(EndingModesTest, AStateFileSavedAfterAClosedDemonstration) {
-    MakeDemoRigWithRecords();
-    const u32 player = kDefaultOptions | (1u << 14);
-    W().m_options.Assign(player);
-    ASSERT_TRUE(rig->Enter(kModeDemo));
-    rig->Run(2);
-    W().m_options.SetField(kOptStageReached, 7);
-    W().m_requests.Set(kReqClose);
-    rig->Leave();
-    ASSERT_EQ(rig->Frame().m_mode, kModeExit);
-    rig->Frame().OnDestroy();
-    ASSERT_TRUE(rig->Folder().Has("state.dat"));
-    const std::vector<u8> state = rig->Folder().Bytes("state.dat");
-    // The option word follows magic, version and two sizes.
-    ASSERT_GE(state.size(), 20u);
-    u32 stored = 0;
-    for (std::size_t i = 0; i < 4; ++i) stored |= static_cast<u32>(state[16 + i]) << (8 * i);
-    EXPECT_EQ(stored, player);
+    // The program's own way out: the mode driver runs the demonstration
+    // until a close, the application's loop then closes the window and its
+    // shut-down saves "state.dat". The player presses F2 and F3 during the
+    // run (those bits stay as pressed); a script and a banner raise options
+    // (those come back from before it).
+    enum class Close { kWindow, kFrameLimit };
+    const u32 player = kDefaultOptions | (1u << 14) | kOptPractice;
+    for (const Close close : {Close::kWindow, Close::kFrameLimit}) {
+        SCOPED_TRACE(close == Close::kWindow ? "the window's close" : "the frame limit");
+        MakeDemoRigWithRecords();
+        W().m_options.Assign(player);
+        CMainFrame& frame = rig->Frame();
+        ASSERT_TRUE(frame.CreateMainWindow("demo"));
+        rig->TapKey(1, kScanF1 + 1);
+        rig->TapKey(3, kScanF1 + 2);
+        constexpr u64 kCloseWait = 6;
+        if (close == Close::kFrameLimit) frame.SetFrameLimit(kCloseWait + 1);
+        const auto scripted = frame.m_onFrameWaited;
+        frame.m_onFrameWaited = [&](u64 wait) {
+            scripted(wait);
+            if (wait == 4) {
+                W().m_options.SetField(kOptStageReached, 7);
+                W().m_options.SetField(kOptEndCount, 9);
+                W().m_options.Set(kOptExtraSet);
+            }
+            if (close == Close::kWindow && wait == kCloseWait) rig->Host().m_pendingClose = true;
+        };
+        std::vector<i32> modes;
+        frame.m_onLogicFrame = [&] { modes.push_back(frame.m_mode); };
+        frame.m_mode = kModeDemo;
+        frame.PostMessage(kWmRunModes);
+        CGameApp::RunMessages(frame);
+
+        EXPECT_TRUE(frame.IsDestroyed());
+        EXPECT_EQ(frame.m_mode, kModeExit);
+        // Closed during the run, a frame or two after the close came.
+        EXPECT_GE(modes.size(), kCloseWait + 1);
+        EXPECT_LE(modes.size(), kCloseWait + 2);
+        EXPECT_EQ(std::count(modes.begin(), modes.end(), kModeDemo),
+                  static_cast<std::ptrdiff_t>(modes.size()));
+        ASSERT_TRUE(rig->Folder().Has("state.dat"));
+        EXPECT_FALSE(rig->Folder().Has("state.dat.bad"));
+        CRecordTable stored;
+        RecordFileHeader header;
+        stored.Load(header, true);
+        EXPECT_EQ(header.options, player ^ kOptMusic ^ kOptBlink);
+    }
 }
 
 TEST_F(EndingModesTest, ADemonstrationWritesNothingToThePlayersFiles) {
