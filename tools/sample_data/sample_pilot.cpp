@@ -58,7 +58,7 @@ constexpr i32 kLeft = 24, kRight = 616, kTop = 24, kBottom = 456;
 
 // How far ahead a move is judged, and the clearance below which a threat
 // counts against it.
-constexpr int kHorizon = 14;
+constexpr int kHorizon = 20;
 constexpr i32 kMargin = 22;
 
 // Lock-on volleys: the sight is held out at most this long, and a new one
@@ -127,13 +127,17 @@ std::vector<Threat> Threats(const CGameObject& ship, const std::map<u32, POINT>&
         const i32 far = t.reach + kMargin + kHorizon * (8 + std::abs(t.vx) + std::abs(t.vy));
         if (std::abs(t.x - ship.m_x) + std::abs(t.y - ship.m_y) < far) threats.push_back(t);
     };
+    // What is not hittable yet may become so (a beam's segments some frames
+    // after they are laid, a boss on the frame it shows itself), so all that
+    // still lives counts.
     for (const CGameObject* o = w.m_enemyShotList.Head(); o != nullptr; o = o->m_next) {
-        if (o->m_hittable == 0 || (o->m_typeId & kGroupMask) == kGroupItem) continue;
+        if (o->m_life == 0 || (o->m_typeId & kGroupMask) == kGroupItem) continue;
         consider(MakeThreat(*o, last, ship.m_size));
     }
     if (!w.m_progress.Test(kProgUntouchable))
         for (const CGameObject* o = w.m_enemyList.Head(); o != nullptr; o = o->m_next) {
-            if (o->m_hittable == 0 || Harmless(o->m_typeId)) continue;
+            const bool mayShow = o->m_life != 0 && o->m_size >= 96;
+            if ((o->m_hittable == 0 && !mayShow) || Harmless(o->m_typeId)) continue;
             consider(MakeThreat(*o, last, ship.m_size));
         }
     return threats;
@@ -149,7 +153,11 @@ i64 Danger(const std::vector<Threat>& threats, i32 x, i32 y, i32 vx, i32 vy, int
         py = std::clamp(py + vy, kTop, kBottom);
         const i64 weight = horizon + 1 - t;
         for (const Threat& h : threats) {
-            const i32 c = std::abs(h.x + h.vx * t - px) + std::abs(h.y + h.vy * t - py) - h.reach;
+            // The farther ahead, the less sure the threat's path: fast ones
+            // may turn.
+            const i32 doubt = t * (1 + ((std::abs(h.vx) + std::abs(h.vy)) >> 2));
+            const i32 c =
+                std::abs(h.x + h.vx * t - px) + std::abs(h.y + h.vy * t - py) - h.reach - doubt;
             if (c <= 0) {
                 cost += 40000 * weight;
             } else if (c < kMargin) {
@@ -212,7 +220,7 @@ POINT Goal(const CGameObject& ship, const CGameObject* target, const std::map<u3
     const i32 standX =
         target == nullptr ? 140 : std::clamp(target->m_x - target->m_size - 150, 60, 300);
     for (const i32 x : {standX, 80, 220})
-        for (i32 y = kTop + 16; y <= kBottom - 16; y += 24) places.push_back({x, y});
+        for (i32 y = kTop + 32; y <= kBottom - 32; y += 24) places.push_back({x, y});
     POINT best{standX, ship.m_y};
     i64 bestCost = 0;
     bool first = true;
@@ -238,7 +246,11 @@ POINT Goal(const CGameObject& ship, const CGameObject* target, const std::map<u3
     if (theWorld.m_progress.Test(kProgBarrier)) return best;
     for (const CGameObject* o = theWorld.m_enemyShotList.Head(); o != nullptr; o = o->m_next) {
         if ((o->m_typeId & kGroupMask) != kGroupItem || !OnScreen(*o, -16)) continue;
-        const i64 worth = o->m_typeId == kItemBarrier ? 1 << 30 : 800;
+        const bool barrier = o->m_typeId == kItemBarrier;
+        // Other items only on the near side of the field and away from the
+        // lanes of large bodies.
+        if (!barrier && (o->m_x > 420 || LaneDanger(bodies, o->m_x, o->m_y) > 0)) continue;
+        const i64 worth = barrier ? 1 << 30 : 800;
         const i64 cost = std::abs(o->m_x - ship.m_x) + std::abs(o->m_y - ship.m_y) - worth;
         if (cost < bestCost) {
             best = {o->m_x, o->m_y};
@@ -246,6 +258,20 @@ POINT Goal(const CGameObject& ship, const CGameObject* target, const std::map<u3
         }
     }
     return best;
+}
+
+// Where the sight goes: onto a large target, or else onto the nearest
+// lockable enemy when one that shots cannot destroy is near.
+bool LockPoint(const CGameObject& ship, const CGameObject* target, POINT& at) {
+    if (target != nullptr && target->m_size >= 24) {
+        at = {target->m_x, target->m_y};
+        return true;
+    }
+    for (const CGameObject* o = theWorld.m_enemyList.Head(); o != nullptr; o = o->m_next)
+        if (o->m_hittable != 0 && o->m_life == -1 && OnScreen(*o, 0) &&
+            std::abs(o->m_x - ship.m_x) + std::abs(o->m_y - ship.m_y) < 260)
+            return theWorld.m_enemyList.FindNearestLockable({ship.m_x, ship.m_y}, at);
+    return false;
 }
 
 // The candidate moves: standing still, and 16 headings at three speeds.
@@ -285,21 +311,26 @@ void Fly(fixtures::GameModeRig& rig, PilotState& p, u64 wait) {
     // is let go early when something comes near (the release covers the
     // ship for a moment).
     const i64 stillDanger = Danger(threats, ship->m_x, ship->m_y, 0, 0, sightSteers ? 10 : 4);
+    POINT lockAt{};
+    const bool lockable = LockPoint(*ship, target, lockAt);
     if (p.locking > 0) {
         ++p.locking;
-        const bool done = p.locking > kLockFrames || target == nullptr;
+        const bool done = p.locking > kLockFrames || !lockable;
         if (done || (sightSteers && stillDanger > 0)) {
             input.SetMouseButton(1, false);
             p.locking = 0;
             p.sinceLock = 0;
         } else if (sightSteers) {
             // The sight follows the cursor, which moves four times the mouse.
-            input.MoveMouse((target->m_x - cx) / 4, (target->m_y - cy) / 4);
+            input.MoveMouse((lockAt.x - cx) / 4, (lockAt.y - cy) / 4);
         }
     } else {
         ++p.sinceLock;
-        const bool worth = target != nullptr && target->m_size >= 24;
-        const i64 calm = sightSteers ? Danger(threats, ship->m_x, ship->m_y, 0, 0, kHorizon) : 0;
+        const bool big = target != nullptr && target->m_size >= 24;
+        // Against what only lasers wear down a short calm will do.
+        const i64 calm =
+            sightSteers ? Danger(threats, ship->m_x, ship->m_y, 0, 0, big ? kHorizon : 6) : 0;
+        const bool worth = lockable;
         // Not within a few frames of a press of button 1, where the two
         // presses together would make a bomb.
         const u64 phase = wait % 30;
@@ -327,7 +358,7 @@ void Fly(fixtures::GameModeRig& rig, PilotState& p, u64 wait) {
             const i32 gx = std::abs(goal.x - ex), gy = std::abs(goal.y - ey);
             i64 cost = Danger(threats, ship->m_x, ship->m_y, m.x, m.y, kHorizon) + 3 * gx + 6 * gy;
             const i32 edge = std::min({ex - kLeft, kRight - ex, ey - kTop, kBottom - ey});
-            if (edge < 40) cost += 30 * (40 - edge);
+            if (edge < 60) cost += 60 * (60 - edge);
             if (first || cost < bestCost) {
                 bestCost = cost;
                 best = m;
