@@ -216,10 +216,8 @@ const StageRun kStageRuns[] = {
     // breaks up only after 4000 points of damage; it is left out here.
     {"stage5", 4, 27, {50}, 16000, {0x2700000a}, {0x27000010}},
     {"stage6", 5, 31, {51}, 21000, {0x28000016, 0x28000018}, {0x28000013, 0x28000014}},
-    // The mid boss 0x29000002 leaves without points once it is the last
-    // enemy, which it is as soon as its parts are shot away.
     {"stage7", 6, 35, {52}, 23000, {0x29000003, 0x29000007, 0x2900000d, 0x2900000f, 0x29000010,
-                                   0x29000013, 0x29000016, 0x29000019}, {0x29000018}},
+                                   0x29000013, 0x29000016, 0x29000019}, {0x29000002, 0x29000018}},
     {"finalboss", 7, 39, {60}, 27000, {0x2a000002, 0x2a000003, 0x2a000004}, {0x2a000001}},
     // The special runs: two bosses of family 0x2c; the extra stages one after
     // another, the last with the zoom-in boss; the pattern boss and the

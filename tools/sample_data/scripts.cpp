@@ -238,7 +238,8 @@ constexpr WaveGroup kWaves[] = {
     {52, 3200, 1, 1,  E, 700, 240, 0, 0,   0x29000015, 0},    // a wave carrier
     {52, 3500, 2, 60, E, 700, 100, 0, 280, 0x29000017, 1},    // roaming gunships
     {52, 3700, 1, 1,  E, 664, 200, 0, 0,   0x29000006, 0},    // the capture target
-    {52, 3900, 1, 1,  E, 700, 240, 0, 0,   0x29000002, 1},    // the six-part mid boss
+    // The six-part mid boss, staying (param 0) until it is the last enemy.
+    {52, 3900, 1, 1,  E, 700, 240, 0, 0,   0x29000002, 0},
     {52, 3901, 1, 1,  T, 0,   0,   0, 0,   kTaskFieldClearWait, 0},
     {52, 4000, 1, 1,  E, 760, 240, 0, 0,   0x29000018, 0},    // the arm boss
     // The final boss, under a star field and with the ship's trail.
