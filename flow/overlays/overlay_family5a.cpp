@@ -57,10 +57,10 @@ void InitOverlayFamily5A(COverlayTask& task, const SpawnRecord&) {
 bool UpdateSparkFrames(CGameObject* self) { return StepFrames(*self); }
 
 bool UpdateFlyingSpark(CGameObject* self) {
-    if (!StepFrames(*self)) return false;
+    const bool lives = StepFrames(*self);
     self->m_x = WrapAdd(self->m_x, self->m_work[kStepX]);
     self->m_y = WrapAdd(self->m_y, self->m_work[kStepY]);
     self->m_sprite->destX = WrapSub(self->m_x, 8);
     self->m_sprite->destY = WrapSub(self->m_y, 8);
-    return true;
+    return lives;
 }

@@ -52,6 +52,9 @@ TEST_F(SparkOverlayTest, FlyingSparkDrawsItsStepXFirstAndDrifts) {
     EXPECT_EQ(t->m_sprite->destX, 100 + dx - 8);
     EXPECT_EQ(t->m_sprite->destY, 200 + dy - 8);
     EXPECT_EQ(UpdatesUntilDeath(t), 9);
+    // The update that ends it still moves it.
+    EXPECT_EQ(t->m_x, 100 + 10 * dx);
+    EXPECT_EQ(t->m_y, 200 + 10 * dy);
 }
 
 TEST_F(SparkOverlayTest, OtherKindsOfTheFamilyHaveNoSetUp) {
