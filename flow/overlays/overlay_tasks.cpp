@@ -201,12 +201,13 @@ void SetUpInterlacedLine(COverlayTask& t, const SpawnRecord& r) {
     const i32 p = r.SignedWord();
     t.m_update = &UpdateInterlacedLine;
     t.m_work[kLineNumber] = p;
-    if (p == kAllLines) {
-        SetSprite(t, 13, 0, 0, 319, 1, 0, 0, false);  // adds the lines, never drawn
-        return;
-    }
     t.m_work[kLineClock] = WrapMul(-2, p);
     t.m_work[kLineOffset] = IsOddLine(p) ? 480 : -480;
+    if (p == kAllLines) {
+        // Adds the lines, never drawn.
+        SetSprite(t, 13, 0, p, 319, WrapAdd(p, 1), 0, 0, false);
+        return;
+    }
     SetSprite(t, 13, 0, p, 319, WrapAdd(p, 1), 0, 0);
     // Drawn where it starts, off screen, until its delay has passed.
     const i32 x = t.m_x, y = t.m_y;
