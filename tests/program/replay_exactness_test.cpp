@@ -5,7 +5,11 @@
 // recording's world digest on every frame.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -13,6 +17,8 @@
 #include "engine/platform/input_device.h"
 #include "flow/modes/game_mode.h"
 #include "flow/replay/replay_recorder.h"
+#include "player/capture.h"
+#include "player/player_units.h"
 #include "tests/program/frame_log.h"
 #include "tools/sample_data/sample_pilot.h"
 
@@ -139,11 +145,18 @@ class ReplayExactness : public ::testing::Test {
     void TearDown() override { rig.reset(); }
 
     // Plays the game live, saved as the last replay; its frames in live.
-    int Record(const GameCase& c, FrameLog& live) {
+    // The input is the case's own unless `input` scripts it (from the
+    // first wait of the game on).
+    int Record(const GameCase& c, FrameLog& live,
+               const std::function<void(u64 from)>& input = nullptr, bool keepParts = true) {
         SetUpGame(c);
-        KeepFrames(*rig, live, true);
+        KeepFrames(*rig, live, keepParts);
         EXPECT_TRUE(rig->Enter(kModeGame)) << c.name;
-        ScriptLiveInput(*rig, c, rig->Frame().FramesWaited());
+        if (input) {
+            input(rig->Frame().FramesWaited());
+        } else {
+            ScriptLiveInput(*rig, c, rig->Frame().FramesWaited());
+        }
         const int frames = RunGame(*rig, c, true);
         if (!rig->Ended()) theWorld.m_requests.Set(kReqBack);
         rig->Leave();
@@ -156,9 +169,9 @@ class ReplayExactness : public ::testing::Test {
     }
 
     // Plays the saved replay back at the speed; its frames in played.
-    int Play(const GameCase& c, Speed speed, FrameLog& played) {
+    int Play(const GameCase& c, Speed speed, FrameLog& played, bool keepParts = true) {
         EXPECT_TRUE(theWorld.m_replay.Load(kLastReplaySlot, c.practice, c.keyControl));
-        KeepFrames(*rig, played, true);
+        KeepFrames(*rig, played, keepParts);
         EXPECT_TRUE(rig->Enter(kModeReplay)) << c.name;
         rig->Frame().m_playSpeed = speed == Speed::kEight ? 8 : speed == Speed::kSlow ? 0 : 1;
         if (speed == Speed::kChanging) {
@@ -228,5 +241,136 @@ TEST_F(ReplayExactness, TheReportNamesTheFirstFrameAndTheListWhereWorldsPart) {
     EXPECT_NE(report.find("\n  in the "), std::string::npos) << report;
     EXPECT_TRUE(FirstDifference(live, live).empty());
 }
+
+// Captures on top of the scripted pilot: while the ship is idle with the
+// capture gauge full, both buttons pressed in one frame fire the capture beam
+// (the fourth character's volley) once an enemy lies ahead in line whose
+// capture would bring a pod controller not seen yet, or after kAnyCapture
+// frames at any enemy; an enemy held for kHoldFrames is let go the same way,
+// and detonates. The pod controllers each wait finds are kept in pods.
+constexpr int kHoldFrames = 300;
+constexpr int kAnyCapture = 600;
+constexpr i32 kInLine = 20;
+
+// The pod controllers a capture of these kinds brings.
+std::vector<TypeId> PodsOf(i32 kinds) {
+    std::vector<TypeId> pods = {kPodControllerBase + static_cast<u32>(CaptureMovement(kinds))};
+    if (CaptureAim(kinds) != 0)
+        pods.push_back(kPodControllerBase + (static_cast<u32>(CaptureAim(kinds)) << 4));
+    if (CaptureFire(kinds) != 0)
+        pods.push_back(kPodControllerBase + (static_cast<u32>(CaptureFire(kinds)) << 8));
+    return pods;
+}
+
+// An enemy ahead of the ship, in line with it, whose capture brings a pod
+// controller not in pods.
+bool NewPodsAhead(const CGameObject& ship, const std::set<TypeId>& pods) {
+    CGameWorld& w = theWorld;
+    for (const CGameObject* e = w.m_enemyList.Head(); e != nullptr; e = e->m_next) {
+        if (e->m_life == 0 || e->m_x <= ship.m_x || std::abs(e->m_y - ship.m_y) >= kInLine)
+            continue;
+        const u16 kinds = w.m_score.GetCaptureKinds(e->m_typeId);
+        if (kinds == 0) continue;
+        for (const TypeId pod : PodsOf(kinds))
+            if (!pods.count(pod)) return true;
+    }
+    return false;
+}
+
+void ScriptCaptures(GameModeRig& rig, int frames, std::set<TypeId>& pods) {
+    sample_data::FollowNameEntry(rig);
+    sample_data::ScriptPilot(rig, frames);
+    struct Presses {
+        u64 pressAt = 0;
+        int held = 0;
+        int ready = 0;
+    };
+    auto presses = std::make_shared<Presses>();
+    CMainFrame& frame = rig.Frame();
+    frame.m_onFrameWaited = [&rig, &pods, presses, pilot = frame.m_onFrameWaited](u64 wait) {
+        pilot(wait);
+        CGameWorld& w = theWorld;
+        for (const CGameObject* o = w.m_taskList.Head(); o != nullptr; o = o->m_next)
+            if ((o->m_typeId & 0xff000000u) == kPodControllerBase) pods.insert(o->m_typeId);
+        host::HeadlessInput& input = rig.Input();
+        if (presses->pressAt != 0) {
+            if (wait == presses->pressAt) {
+                input.SetMouseButton(0, true);
+                input.SetMouseButton(1, true);
+            } else {
+                input.SetMouseButton(1, false);
+                presses->pressAt = 0;
+            }
+            return;
+        }
+        CGameObject* ship = w.m_playerList.Head();
+        while (ship != nullptr && ship->m_typeId != kShip) ship = ship->m_next;
+        if (ship == nullptr || ship->m_alive == 0) return;
+        const i32 state = ShipWork(*ship).m_captureState;
+        const bool holding = state == kCaptureHolding || state == kCaptureShielded;
+        const bool ready = state == kCaptureIdle && w.m_score.IsGaugeFull();
+        presses->held = holding ? presses->held + 1 : 0;
+        presses->ready = ready ? presses->ready + 1 : 0;
+        const bool capture = ready && (presses->ready >= kAnyCapture || NewPodsAhead(*ship, pods));
+        if (capture || presses->held >= kHoldFrames) {
+            input.SetMouseButton(0, false);
+            input.SetMouseButton(1, false);
+            presses->pressAt = wait + 1;
+            presses->held = 0;
+            presses->ready = 0;
+        }
+    };
+}
+
+struct CaptureCase {
+    const char* name;
+    i32 character;
+    u32 stage;  // the practice run's stage index
+    int frames;
+};
+
+// Each character's capture on the stages whose kinds carry the most pod
+// controllers between them (movements 1-8, aims 1-7, fires 1-6).
+// clang-format off
+const CaptureCase kCaptureCases[] = {
+    {"first_character_stage5",  0, 4, 16000},
+    {"second_character_stage7", 1, 6, 23000},
+    {"third_character_stage6",  2, 5, 21000},
+    {"fourth_character_stage2", 3, 1, 17000},
+    {"first_character_stage1",  0, 0, 14000},
+    {"second_character_stage3", 1, 2, 20000},
+    {"third_character_stage4",  2, 3, 11000},
+};
+// clang-format on
+
+class CaptureReplay : public ReplayExactness, public ::testing::WithParamInterface<CaptureCase> {};
+
+TEST_P(CaptureReplay, GamesWithCapturesReplayFrameByFrame) {
+    if (kSanitized) GTEST_SKIP() << "whole stages are left to the normal build";
+    const CaptureCase& cc = GetParam();
+    const GameCase c = {cc.name, cc.character, false, true, cc.stage, cc.frames, 0, 0};
+    std::set<TypeId> pods;
+    FrameLog live;
+    const int frames = Record(
+        c, live, [&](u64 from) { ScriptCaptures(*rig, static_cast<int>(from) + c.frames, pods); },
+        false);
+    ASSERT_GT(frames, 0);
+    std::string seen;
+    for (const TypeId kind : pods) {
+        char word[16];
+        std::snprintf(word, sizeof word, " %08x", kind);
+        seen += word;
+    }
+    std::printf("[ %s ] %d frames, %zu pod controller kinds:%s\n", cc.name, frames, pods.size(),
+                seen.c_str());
+    EXPECT_FALSE(pods.empty()) << "nothing was captured";
+    FrameLog played;
+    EXPECT_EQ(Play(c, Speed::kOne, played, false), frames);
+    const std::string difference = FirstDifference(live, played);
+    EXPECT_TRUE(difference.empty()) << difference;
+}
+
+INSTANTIATE_TEST_SUITE_P(Captures, CaptureReplay, ::testing::ValuesIn(kCaptureCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
