@@ -5,6 +5,7 @@
 // recording's world digest on every frame.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -242,15 +243,17 @@ TEST_F(ReplayExactness, TheReportNamesTheFirstFrameAndTheListWhereWorldsPart) {
     EXPECT_TRUE(FirstDifference(live, live).empty());
 }
 
-// Captures on top of the scripted pilot: while the ship is idle with the
-// capture gauge full, both buttons pressed in one frame fire the capture beam
-// (the fourth character's volley) once an enemy lies ahead in line whose
-// capture would bring a pod controller not seen yet, or after kAnyCapture
-// frames at any enemy; an enemy held for kHoldFrames is let go the same way,
-// and detonates. The pod controllers each wait finds are kept in pods.
-constexpr int kHoldFrames = 300;
-constexpr int kAnyCapture = 600;
-constexpr i32 kInLine = 20;
+// Captures on top of a live game's mouse input (a ship that is often hit,
+// and so often finds its capture gauge full again): while the ship is idle
+// with the gauge full it is steered level with the enemy ahead whose capture
+// would bring the most pod controllers not seen yet, and both buttons
+// pressed in one frame fire the capture beam (the fourth character's volley)
+// once that enemy is in line. A held enemy is let go the same way (it
+// detonates) once it has flown kHoldFrames and the gauge is full again. The
+// pod controllers each wait finds are kept in pods.
+constexpr int kHoldFrames = 150;
+constexpr i32 kInLine = 16;
+constexpr i32 kSteer = 12;
 
 // The pod controllers a capture of these kinds brings.
 std::vector<TypeId> PodsOf(i32 kinds) {
@@ -262,28 +265,37 @@ std::vector<TypeId> PodsOf(i32 kinds) {
     return pods;
 }
 
-// An enemy ahead of the ship, in line with it, whose capture brings a pod
-// controller not in pods.
-bool NewPodsAhead(const CGameObject& ship, const std::set<TypeId>& pods) {
+// The enemy ahead of the ship whose capture brings the most pod controllers
+// not in pods, the nearest to the ship's line among those; null when none
+// brings one.
+const CGameObject* NewPodsAhead(const CGameObject& ship, const std::set<TypeId>& pods) {
     CGameWorld& w = theWorld;
+    const CGameObject* best = nullptr;
+    int bestCount = 0;
     for (const CGameObject* e = w.m_enemyList.Head(); e != nullptr; e = e->m_next) {
-        if (e->m_life == 0 || e->m_x <= ship.m_x || std::abs(e->m_y - ship.m_y) >= kInLine)
+        if (e->m_life == 0 || e->m_x <= ship.m_x + 16 || e->m_x >= 620 || e->m_y < 8 ||
+            e->m_y > 472)
             continue;
         const u16 kinds = w.m_score.GetCaptureKinds(e->m_typeId);
         if (kinds == 0) continue;
-        for (const TypeId pod : PodsOf(kinds))
-            if (!pods.count(pod)) return true;
+        int count = 0;
+        for (const TypeId pod : PodsOf(kinds)) count += pods.count(pod) == 0 ? 1 : 0;
+        const bool nearer =
+            best != nullptr && std::abs(e->m_y - ship.m_y) < std::abs(best->m_y - ship.m_y);
+        if (count > bestCount || (count == bestCount && count > 0 && nearer)) {
+            best = e;
+            bestCount = count;
+        }
     }
-    return false;
+    return best;
 }
 
-void ScriptCaptures(GameModeRig& rig, int frames, std::set<TypeId>& pods) {
+void ScriptCaptures(GameModeRig& rig, const GameCase& c, u64 from, std::set<TypeId>& pods) {
+    ScriptLiveInput(rig, c, from);
     sample_data::FollowNameEntry(rig);
-    sample_data::ScriptPilot(rig, frames);
     struct Presses {
         u64 pressAt = 0;
         int held = 0;
-        int ready = 0;
     };
     auto presses = std::make_shared<Presses>();
     CMainFrame& frame = rig.Frame();
@@ -310,14 +322,20 @@ void ScriptCaptures(GameModeRig& rig, int frames, std::set<TypeId>& pods) {
         const bool holding = state == kCaptureHolding || state == kCaptureShielded;
         const bool ready = state == kCaptureIdle && w.m_score.IsGaugeFull();
         presses->held = holding ? presses->held + 1 : 0;
-        presses->ready = ready ? presses->ready + 1 : 0;
-        const bool capture = ready && (presses->ready >= kAnyCapture || NewPodsAhead(*ship, pods));
-        if (capture || presses->held >= kHoldFrames) {
+        bool capture = false;
+        if (ready) {
+            if (const CGameObject* target = NewPodsAhead(*ship, pods)) {
+                const i32 dy = target->m_y - ship->m_y;
+                input.m_mouseDy = std::clamp(dy, -kSteer, kSteer);
+                capture = std::abs(dy) < kInLine;
+            }
+        }
+        const bool letGo = presses->held >= kHoldFrames && w.m_score.IsGaugeFull();
+        if (capture || letGo) {
             input.SetMouseButton(0, false);
             input.SetMouseButton(1, false);
             presses->pressAt = wait + 1;
             presses->held = 0;
-            presses->ready = 0;
         }
     };
 }
@@ -329,8 +347,9 @@ struct CaptureCase {
     int frames;
 };
 
-// Each character's capture on the stages whose kinds carry the most pod
-// controllers between them (movements 1-8, aims 1-7, fires 1-6).
+// Each character's capture on the stages whose kinds carry the pod
+// controllers between them (movements 1-8, aims 1-7, fires 1-6; aim 7 only
+// in the fifth stage, movement 6 most in the fourth).
 // clang-format off
 const CaptureCase kCaptureCases[] = {
     {"first_character_stage5",  0, 4, 16000},
@@ -340,6 +359,9 @@ const CaptureCase kCaptureCases[] = {
     {"first_character_stage1",  0, 0, 14000},
     {"second_character_stage3", 1, 2, 20000},
     {"third_character_stage4",  2, 3, 11000},
+    {"second_character_stage5", 1, 4, 16000},
+    {"fourth_character_stage5", 3, 4, 16000},
+    {"third_character_stage7",  2, 6, 23000},
 };
 // clang-format on
 
@@ -352,8 +374,7 @@ TEST_P(CaptureReplay, GamesWithCapturesReplayFrameByFrame) {
     std::set<TypeId> pods;
     FrameLog live;
     const int frames = Record(
-        c, live, [&](u64 from) { ScriptCaptures(*rig, static_cast<int>(from) + c.frames, pods); },
-        false);
+        c, live, [&](u64 from) { ScriptCaptures(*rig, c, from, pods); }, false);
     ASSERT_GT(frames, 0);
     std::string seen;
     for (const TypeId kind : pods) {
