@@ -2,7 +2,9 @@
 // and by keys, normal and practice, with a pause and a continue, recorded
 // live and played back from their saved files through the playback mode at
 // every play speed (and with the speed changed while watching) give the
-// recording's world digest on every frame.
+// recording's world digest on every frame; so do practice runs in which
+// every character captures enemies, bringing every kind of pod controller
+// between them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
