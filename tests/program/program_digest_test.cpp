@@ -188,6 +188,9 @@ std::string IntoTheOptions() { return PressAt(100) + PressAt(200) + PressAt(302,
 constexpr int kOptionRow = 54;
 
 TEST(ProgramOnTheSet, OptionsChangedInTheMenuAreKeptOverARestart) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "left to the normal build";
+#endif
     const std::string binary = Program();
     if (binary.empty()) GTEST_SKIP() << "the program was not found";
     ASSERT_FALSE(SampleSet().empty()) << "the generator failed";

@@ -367,10 +367,16 @@ const CaptureCase kCaptureCases[] = {
 };
 // clang-format on
 
-class CaptureReplay : public ReplayExactness, public ::testing::WithParamInterface<CaptureCase> {};
+class CaptureReplay : public ReplayExactness, public ::testing::WithParamInterface<CaptureCase> {
+  protected:
+    // Skipped before the set is made, which takes long under the sanitizers.
+    void SetUp() override {
+        if (kSanitized) GTEST_SKIP() << "whole stages are left to the normal build";
+        ReplayExactness::SetUp();
+    }
+};
 
 TEST_P(CaptureReplay, GamesWithCapturesReplayFrameByFrame) {
-    if (kSanitized) GTEST_SKIP() << "whole stages are left to the normal build";
     const CaptureCase& cc = GetParam();
     const GameCase c = {cc.name, cc.character, false, true, cc.stage, cc.frames, 0, 0};
     std::set<TypeId> pods;
