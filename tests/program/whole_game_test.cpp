@@ -3,9 +3,9 @@
 // - from the title through the character select into a normal game of every
 //   stage (continuing whenever the lives run out) and on into its ending;
 //   the last game's replay played back gives every frame's world digest;
-// - a second game, ended at its first game over, whose score opens the name
-//   entry: from the title the record browser plays that record back, frame
-//   by frame the same.
+// - a second game, ended at its first game over (the player gives up after
+//   a while), whose score opens the name entry: from the title the record
+//   browser plays that record back, frame by frame the same.
 // By the rules a game that used a continue opens no name entry and makes no
 // record, so the records are reached by the second game.
 #include <gtest/gtest.h>
@@ -41,6 +41,8 @@ constexpr bool kSanitized = false;
 // Frame waits the pilot flies for, and the most the driver may run.
 constexpr int kPilotFrames = 400000;
 constexpr u64 kWaitLimit = 900000;
+// Logic frames the pilot flies the second game for.
+constexpr std::size_t kSecondGameFrames = 15000;
 // An ending that has not ended by itself after this many frames is left
 // with the back key (at the same frame in the playback).
 constexpr int kEndingPatience = 3000;
@@ -182,6 +184,16 @@ class WholeGameRun {
         const bool ending = m_mode == kModeEnding || m_mode == kModeFinalEnding;
         const bool live = w.m_replaying == 0;
         if (live) m_pilot(wait - m_firstGameWait);
+        // The second game's player gives up after a while (the ship stands
+        // still and holds its fire), so that the game ends in a game over
+        // however well the pilot flies; the name entry is still followed.
+        if (live && plays.size() == 2 && play.log.digests.size() > kSecondGameFrames &&
+            !HasOverlay(kOverlayNameEntry)) {
+            input.SetMouseButton(0, false);
+            input.SetMouseButton(1, false);
+            input.m_mouseDx = 0;
+            input.m_mouseDy = 0;
+        }
         if (ending && m_waitsSinceLogic == 1) {
             const bool leave = play.replaying ? play.endingFrames == LiveOf(play).endingLeftAt
                                               : play.endingFrames == kEndingPatience;
