@@ -112,6 +112,7 @@ constexpr WaveGroup kWaves[] = {
     {46, 3500, 4, 30, E, 664, 100, 0, 280, 0x23000012, 0},   // strafers
     {46, 3760, 1, 1,  T, 664, 0,   0, 0,   kTaskSegmentSpawner, 0},  // a circuit of 23
     {46, 4100, 4, 40, E, 664, 40,  0, 160, 0x2300001a, 0},   // the select screen's targets
+    {46, 4250, 2, 60, E, 560, 160, 0, 160, 0x23000019, 0},   // missiles, as the boss's pods fire
     {46, 4400, 1, 1,  E, 760, 240, 0, 0,   0x23000015, 0},   // the tentacle boss
     // Stage 2: the wagon trains and random waves hold the script until 80
     // wagons are lost; a row of riding pieces waits for the stage signal.
@@ -127,6 +128,7 @@ constexpr WaveGroup kWaves[] = {
     {47, 1700, 3, 40, E, 664, 440, 0, 0,   0x2400000d, 0},   // hoppers
     {47, 1860, 4, 20, E, 664, 100, 0, 90,  0x2400000e, Speeds(-3, 0)},  // drifters
     {47, 2040, 2, 90, E, 664, 100, 0, 280, 0x24000010, 0},   // pursuers
+    {47, 2160, 3, 40, E, 664, 120, 0, 120, 0x2400000f, 0},   // swoopers, as the random waves send
     {47, 2280, 1, 1,  T, 0,   0,   0, 0,   kTaskBannerScroll, 0},
     {47, 2400, 1, 1,  T, 1,   0,   0, 0,   kTaskFlagSwitch, kProgStageSignal},
     {47, 2640, 1, 1,  T, 0,   0,   0, 0,   kTaskFlagSwitch, kProgStageSignal},
