@@ -58,9 +58,14 @@ void SetLook(CapturedEnemyWork& w, i32 look) {
 }
 
 // A look that walks the cells of a row: every 4 frames one cell on (step 48 or -48); at the end
-// cell it turns into the look that walks back.
+// cell it turns into the look that walks back. A cell captured at or past the end turns back
+// before it moves, or it would walk off its picture for good.
 void WalkRow(CGameObject& o, CapturedEnemyWork& w, i32 t, i32 step, i32 endLeft, i32 nextLook) {
     if (t % 4 != 0) return;
+    if (step > 0 ? SourceLeft(o) >= endLeft : SourceLeft(o) <= endLeft) {
+        SetLook(w, nextLook);
+        return;
+    }
     MoveSource(o, step, 0);
     if (SourceLeft(o) == endLeft) SetLook(w, nextLook);
 }
@@ -99,6 +104,11 @@ void Animate(CGameObject& self, CapturedEnemyWork& w, i32 t, const CGameObject& 
             break;
         case 5:
             if (t % 8 == 0) {
+                // A cell captured in the top row already stands where the look ends.
+                if (SourceTop(self) <= 0) {
+                    SetLook(w, 0);
+                    break;
+                }
                 MoveSource(self, 0, -48);
                 if (SourceTop(self) == 0) SetLook(w, 0);
             }
