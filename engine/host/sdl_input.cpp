@@ -178,7 +178,9 @@ SdlInput::~SdlInput() {
 
 void SdlInput::DropState() {
     m_keys.fill(0);
+    m_keysPressed.fill(0);
     m_mouseButtons.fill(0);
+    m_buttonsPressed.fill(0);
     m_mouseDx = 0;
     m_mouseDy = 0;
 }
@@ -207,7 +209,10 @@ void SdlInput::HandleEvent(const SDL_Event& event) {
         case SDL_KEYUP: {
             if (!m_focused || event.key.repeat != 0) break;
             const u8 code = GameScanCode(event.key.keysym.scancode);
-            if (code != 0) m_keys[code] = event.type == SDL_KEYDOWN ? 0x80 : 0;
+            if (code == 0) break;
+            const bool down = event.type == SDL_KEYDOWN;
+            m_keys[code] = down ? 0x80 : 0;
+            if (down) m_keysPressed[code] = 0x80;
             break;
         }
         case SDL_MOUSEMOTION:
@@ -219,7 +224,10 @@ void SdlInput::HandleEvent(const SDL_Event& event) {
         case SDL_MOUSEBUTTONUP: {
             if (!m_focused) break;
             const int b = GameMouseButton(event.button.button);
-            if (b >= 0) m_mouseButtons[b] = event.type == SDL_MOUSEBUTTONDOWN ? 0x80 : 0;
+            if (b < 0) break;
+            const bool down = event.type == SDL_MOUSEBUTTONDOWN;
+            m_mouseButtons[b] = down ? 0x80 : 0;
+            if (down) m_buttonsPressed[b] = 0x80;
             break;
         }
         case SDL_WINDOWEVENT:
@@ -247,7 +255,8 @@ void SdlInput::HandleEvent(const SDL_Event& event) {
 
 bool SdlInput::ReadKeyboard(u8* state256) {
     if (!m_focused) return false;
-    std::copy(m_keys.begin(), m_keys.end(), state256);
+    for (std::size_t i = 0; i < m_keys.size(); ++i) state256[i] = m_keys[i] | m_keysPressed[i];
+    m_keysPressed.fill(0);
     return true;
 }
 
@@ -257,7 +266,9 @@ bool SdlInput::ReadMouse(i32* dx, i32* dy, u8* buttons4) {
     *dy = m_mouseDy;
     m_mouseDx = 0;
     m_mouseDy = 0;
-    std::copy(m_mouseButtons.begin(), m_mouseButtons.end(), buttons4);
+    for (std::size_t i = 0; i < m_mouseButtons.size(); ++i)
+        buttons4[i] = m_mouseButtons[i] | m_buttonsPressed[i];
+    m_buttonsPressed.fill(0);
     return true;
 }
 

@@ -2,8 +2,10 @@
 // Keyboard, relative mouse and the first joystick through SDL. The host's
 // event pump hands every event to HandleEvent; the reads return the state
 // those events built, so a key held across reads stays down and a repeat
-// does nothing. Mouse movement is the sum of the motion events' relative
-// counts (the host puts SDL's mouse into relative mode while the cursor is
+// does nothing. A key or button that went down since the last read reads as
+// down once even when it is up again: a tap shorter than a frame, whose press
+// and release arrive between two reads, is not lost. Mouse movement is the sum of the motion
+// events' relative counts (the host puts SDL's mouse into relative mode while the cursor is
 // hidden). Without the focus every read reports the device as lost and all
 // state is dropped.
 #include <SDL.h>
@@ -42,9 +44,11 @@ class SdlInput : public Input {
     bool m_joystickService = false;
     bool m_focused = true;
     std::array<u8, 256> m_keys{};
-    i32 m_mouseDx = 0;  // summed since the last read
+    std::array<u8, 256> m_keysPressed{};  // went down since the last read
+    i32 m_mouseDx = 0;                    // summed since the last read
     i32 m_mouseDy = 0;
     std::array<u8, 4> m_mouseButtons{};
+    std::array<u8, 4> m_buttonsPressed{};  // went down since the last read
     SDL_Joystick* m_joystick = nullptr;
     SDL_JoystickID m_joystickId = -1;
 };

@@ -124,6 +124,36 @@ TEST(SdlInput, KeysAndMouseFromEvents) {
     EXPECT_EQ(buttons, (std::array<u8, 4>{0x80, 0, 0x80, 0x80}));
 }
 
+// A press and release that both arrive between two reads still read as down
+// once; the next read sees the key up again.
+TEST(SdlInput, TapsBetweenTwoReadsAreSeenOnce) {
+    host::SdlInput in;
+    std::array<u8, 256> keys{};
+    std::array<u8, 4> buttons{};
+    i32 dx = 0;
+    i32 dy = 0;
+    in.HandleEvent(KeyEvent(SDL_SCANCODE_F12, true));
+    in.HandleEvent(KeyEvent(SDL_SCANCODE_F12, false));
+    in.HandleEvent(ButtonEvent(SDL_BUTTON_LEFT, true));
+    in.HandleEvent(ButtonEvent(SDL_BUTTON_LEFT, false));
+    ASSERT_TRUE(in.ReadKeyboard(keys.data()));
+    ASSERT_TRUE(in.ReadMouse(&dx, &dy, buttons.data()));
+    EXPECT_EQ(keys[kScanF12], 0x80);
+    EXPECT_EQ(buttons[0], 0x80);
+    ASSERT_TRUE(in.ReadKeyboard(keys.data()));
+    ASSERT_TRUE(in.ReadMouse(&dx, &dy, buttons.data()));
+    EXPECT_EQ(keys[kScanF12], 0);
+    EXPECT_EQ(buttons[0], 0);
+
+    // A tap is not kept across a loss of focus.
+    in.HandleEvent(KeyEvent(SDL_SCANCODE_F12, true));
+    in.HandleEvent(KeyEvent(SDL_SCANCODE_F12, false));
+    in.HandleEvent(FocusEvent(false));
+    in.HandleEvent(FocusEvent(true));
+    ASSERT_TRUE(in.ReadKeyboard(keys.data()));
+    EXPECT_EQ(keys[kScanF12], 0);
+}
+
 TEST(SdlInput, FocusLossDropsEverything) {
     host::SdlInput in;
     std::array<u8, 256> keys{};

@@ -12,15 +12,13 @@
 #include "engine/host/headless_host.h"
 #include "engine/host/host.h"
 #include "engine/host/sdl_host.h"
-#include "tests/support/virtual_display.h"
 #include "engine/platform/input_device.h"
-
+#include "tests/support/virtual_display.h"
 
 namespace {
 
 constexpr const char* kXdotool = "/usr/bin/xdotool";
 constexpr const char* kTitle = "kolvaren-input-check";
-
 
 class NoEvents : public host::EventHandler {
   public:
@@ -106,6 +104,25 @@ TEST_F(SdlInputOnXvfb, KeysArriveInTheFrameRecord) {
     ASSERT_TRUE(FramesUntil([](const PadState& p) { return p.dx != 0; }));
     EXPECT_EQ(m_frames.back().dx, 4);
     ASSERT_TRUE(Xdotool("keyup Right"));
+}
+
+// xdotool sends a key's or a button's press and release back to back, and
+// the frames stand still while it runs: both arrive before the next poll.
+TEST_F(SdlInputOnXvfb, TapsShorterThanAFrameArrive) {
+    FramesUntil([](const PadState&) { return true; });
+    for (int tap = 0; tap < 3; ++tap) {
+        ASSERT_TRUE(Xdotool("key F12"));
+        m_frames.clear();
+        EXPECT_TRUE(FramesUntil([](const PadState& p) { return p.key == kKeyF12; }, 50))
+            << "tap " << tap;
+        // A frame without the key before the next tap.
+        FramesUntil([](const PadState&) { return true; });
+        EXPECT_EQ(m_frames.back().key, 0);
+    }
+    ASSERT_TRUE(Xdotool("click 1"));
+    m_frames.clear();
+    EXPECT_TRUE(FramesUntil([](const PadState& p) { return p.pressed1 != 0; }, 50));
+    EXPECT_TRUE(FramesUntil([](const PadState& p) { return p.released1 != 0; }, 50));
 }
 
 TEST_F(SdlInputOnXvfb, MouseMovementArrivesInTheFrameRecord) {
