@@ -99,7 +99,8 @@ public:
     virtual u64 NowMicros() = 0;
     virtual void SleepMicros(u64 micros) = 0;
     // One step of a busy wait for the next tick: gives the processor away
-    // briefly (the headless host moves its clock on to the next tick).
+    // until the next tick came, or briefly when no tick runs (the headless
+    // host moves its clock on to the next tick).
     virtual void Spin() = 0;
     // The shortest tick period the timer can give, in milliseconds; 0 when
     // the host has no timer at all.
@@ -111,7 +112,8 @@ public:
     virtual bool StartTick(u32 periodMs, std::function<void()> tick) = 0;
     virtual bool StopTick() = 0;
 
-    // Delivers pending window events to the handler (main thread).
+    // Delivers pending window events to the handler (main thread). The SDL
+    // host looks at the window system at most every few milliseconds.
     virtual void PumpEvents(EventHandler& handler) = 0;
     // Queues the end of a CD track; safe from any thread.
     virtual void PostCdTrackEnd(u32 token) = 0;

@@ -18,9 +18,12 @@ namespace {
 
 using SteadyClock = std::chrono::steady_clock;
 
-// One step of the busy wait: short against the 4 ms tick, so a frame is
-// taken a fraction of a millisecond after the tick that made it due.
+// One step of the busy wait while no tick runs.
 constexpr int kSpinSleepMicros = 200;
+// The window system is asked for new events at most this often: each look
+// costs a round of system calls, and the frame wait pumps every millisecond.
+// Events queued by the program itself (a CD track's end) are taken at once.
+constexpr u64 kPumpIntervalMicros = 4000;
 
 // Runs a callback every period on a thread of its own. Deadlines are
 // absolute (start + n x period), so a late wake-up does not push the later
@@ -34,6 +37,7 @@ class TickThread {
         if (periodMs == 0 || !tick) return false;
         m_stopping = false;
         m_tick = std::move(tick);
+        m_period = std::chrono::milliseconds(periodMs);
         const auto period = std::chrono::milliseconds(periodMs);
         try {
             m_thread = std::thread([this, period] { Run(period); });
@@ -55,6 +59,16 @@ class TickThread {
         m_tick = nullptr;
     }
 
+    // Waits until a tick comes after the one counted in seen (at once when
+    // one came already) and counts it there; false when no tick runs.
+    bool WaitForTickAfter(u64& seen) {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        if (!m_thread.joinable() || m_stopping) return false;
+        m_ticked.wait_for(lock, 2 * m_period, [&] { return m_count != seen || m_stopping; });
+        seen = m_count;
+        return true;
+    }
+
   private:
     void Run(std::chrono::milliseconds period) {
         auto deadline = SteadyClock::now() + period;
@@ -64,6 +78,8 @@ class TickThread {
             lock.unlock();
             m_tick();
             lock.lock();
+            ++m_count;
+            m_ticked.notify_all();
             deadline += period;
         }
     }
@@ -71,6 +87,9 @@ class TickThread {
     std::thread m_thread;
     std::mutex m_mutex;
     std::condition_variable m_wake;
+    std::condition_variable m_ticked;
+    std::chrono::milliseconds m_period{1};
+    u64 m_count = 0;  // ticks since the thread started
     bool m_stopping = false;
     std::function<void()> m_tick;
 };
@@ -117,10 +136,11 @@ class SdlHost : public Host {
     void SleepMicros(u64 micros) override {
         std::this_thread::sleep_for(std::chrono::microseconds(micros));
     }
-    // A short sleep, not a yield: the wait for a tick spins for up to a
-    // whole tick every frame, and yielding in a loop keeps a core busy.
+    // Sleeps until the next tick, the only thing that can make a frame due:
+    // the wait for a tick wakes once, not once per step of a busy loop.
     void Spin() override {
-        std::this_thread::sleep_for(std::chrono::microseconds(kSpinSleepMicros));
+        if (!m_ticks.WaitForTickAfter(m_seenTick))
+            std::this_thread::sleep_for(std::chrono::microseconds(kSpinSleepMicros));
     }
     u32 MinTickPeriod() const override { return 1; }
     bool StartTick(u32 periodMs, std::function<void()> tick) override {
@@ -132,8 +152,14 @@ class SdlHost : public Host {
     }
 
     void PumpEvents(EventHandler& handler) override {
+        const u64 now = NowMicros();
+        if (!m_pumped || now - m_lastPump >= kPumpIntervalMicros) {
+            SDL_PumpEvents();
+            m_lastPump = now;
+            m_pumped = true;
+        }
         SDL_Event event;
-        while (SDL_PollEvent(&event) != 0) {
+        while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
             m_video->HandleEvent(event);
             m_input->HandleEvent(event);
             if (event.type == SDL_QUIT) {
@@ -192,6 +218,9 @@ class SdlHost : public Host {
     std::unique_ptr<SdlAudio> m_audio;
     SteadyClock::time_point m_start;
     TickThread m_ticks;
+    u64 m_seenTick = 0;  // the last tick the busy wait saw
+    u64 m_lastPump = 0;  // NowMicros of the last look at the window system
+    bool m_pumped = false;
 };
 
 }  // namespace
