@@ -1,11 +1,13 @@
-// The timedemo: a recorded game on the sample data set (the special run that
-// brings its own ship, firing all the way, its explosions and drifting specks)
-// played back through the playback mode as fast as the headless host allows,
-// drawn and presented every frame, and logic only; and the program's start-up
-// on the set up to its first presented frame.
+// The timedemo: a recorded game of the sample set's busiest run (the final
+// boss's practice run with the scripted player: its waves and the boss, the
+// ship firing and locking on all the way) played back through the playback
+// mode as fast as the headless host allows, drawn and presented every frame,
+// and logic only; and the program's start-up on the set up to its first
+// presented frame.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -22,59 +24,70 @@
 
 namespace {
 
-constexpr int kRecordedFrames = 1800;
-// The special run of stage index 8, sub-option 0.
-constexpr u32 kSpecialRun0 = 8;
+// Practice index of the busiest run: of the eight practice runs with the
+// scripted player, the one whose frames take longest, drawn or not (see the
+// survey below).
+constexpr i32 kBusiestStage = 7;
+// The run ends well within this many frames.
+constexpr int kFrameCap = 30000;
 
-// The rig with the recorded game loaded into the recorder, its frames and
-// the world digest after its last frame; null when the recording failed.
-std::unique_ptr<fixtures::GameModeRig> RecordGame(int& frames, u64& last) {
+struct Recording {
+    std::unique_ptr<fixtures::GameModeRig> rig;  // the replay loaded
+    int frames = 0;
+    u64 last = 0;  // the world digest after the game's last frame
+};
+
+// Plays the stage with the scripted player and loads its replay; no rig when
+// the recording failed.
+Recording RecordGame(i32 stage) {
+    Recording r;
     auto rig = sample_data::MakeSampleRig();
     CGameWorld& w = theWorld;
-    w.m_options.SetTo(kOptPractice, 1);
-    w.m_selection = kSpecialRun0;
-    if (!rig->Enter(kModeGame)) return nullptr;
-    const u64 from = rig->Frame().FramesWaited();
-    for (int f = 1; f < kRecordedFrames; ++f) {
-        const u64 at = from + static_cast<u64>(f);
-        if (f % 5 == 1) rig->MouseAt(at, (f / 60) % 2 == 0 ? 3 : -3, ((f / 25) % 3) - 1);
-        if (f % 7 == 3) rig->TapButton(at, 0);
-    }
-    frames = rig->Run(kRecordedFrames);
-    last = WorldDigest();
+    w.m_options.Set(kOptPractice);
+    w.m_selection = static_cast<u32>(stage);
+    sample_data::ScriptPilot(*rig, kFrameCap);
+    sample_data::FollowNameEntry(*rig);
+    if (!rig->Enter(kModeGame)) return r;
+    r.frames = rig->Run(kFrameCap);
+    r.last = WorldDigest();
     if (!rig->Ended()) w.m_requests.Set(kReqBack);
     rig->Leave();
-    if (!w.m_replay.Load(kLastReplaySlot, true, false)) return nullptr;
-    return rig;
+    // The playbacks run without the player's input and without a digest
+    // after every frame.
+    CMainFrame& frame = rig->Frame();
+    frame.m_onFrameWaited = nullptr;
+    frame.m_onLogicFrame = nullptr;
+    for (int b = 0; b < 4; ++b) rig->Input().SetMouseButton(b, false);
+    if (!w.m_replay.Load(kLastReplaySlot, true, false)) return r;
+    r.rig = std::move(rig);
+    return r;
 }
 
-// Argument: the play speed (1: every frame drawn and presented; a huge one:
-// logic only).
+// Arguments: the practice index and the play speed (1: every frame drawn
+// and presented; a huge one: logic only).
 void BM_Timedemo(benchmark::State& state) {
-    int frames = 0;
-    u64 recorded = 0;
-    auto rig = RecordGame(frames, recorded);
-    if (!rig || frames < kRecordedFrames / 2) {
+    Recording game = RecordGame(static_cast<i32>(state.range(0)));
+    if (!game.rig || game.frames < 1000) {
         state.SkipWithError("the game could not be recorded");
         return;
     }
-    const i32 speed = static_cast<i32>(state.range(0));
+    const i32 speed = static_cast<i32>(state.range(1));
     u64 played = 0;
     u32 presents = 0;
     bool same = true;
     for (auto _ : state) {
         const u32 before = theWorld.m_screen.m_presentCount;
-        if (!rig->Enter(kModeReplay)) {
+        if (!game.rig->Enter(kModeReplay)) {
             state.SkipWithError("the playback did not start");
             break;
         }
-        rig->Frame().m_playSpeed = speed;
-        played += static_cast<u64>(rig->Run(frames));
-        same = same && WorldDigest() == recorded;
+        game.rig->Frame().m_playSpeed = speed;
+        played += static_cast<u64>(game.rig->Run(game.frames));
+        same = same && WorldDigest() == game.last;
         presents += theWorld.m_screen.m_presentCount - before;
         theWorld.m_requests.Set(kReqBack);
         state.PauseTiming();
-        rig->Leave();
+        game.rig->Leave();
         state.ResumeTiming();
     }
     if (!same) state.SkipWithError("a playback ended in another world");
@@ -82,15 +95,18 @@ void BM_Timedemo(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(played), benchmark::Counter::kIsRate);
     state.counters["presented"] =
         benchmark::Counter(static_cast<double>(presents), benchmark::Counter::kAvgIterations);
-    state.counters["frames"] = frames;
+    state.counters["frames"] = game.frames;
 }
-BENCHMARK(BM_Timedemo)->Arg(1)->ArgName("drawn")->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_Timedemo)
-    ->Arg(1 << 30)
-    ->ArgName("logic_only")
+    ->Args({kBusiestStage, 1})
+    ->ArgNames({"stage", "drawn"})
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2.0);
-
+BENCHMARK(BM_Timedemo)
+    ->Args({kBusiestStage, 1 << 30})
+    ->ArgNames({"stage", "logic_only"})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
 // The program's start-up on the sample set, to its first presented frame.
 void BM_StartUpOnTheSetToFirstFrame(benchmark::State& state) {
     ScratchFolder folder;
@@ -148,6 +164,14 @@ BENCHMARK(BM_StartUpOnTheSetToFirstFrame)
 int main(int argc, char** argv) {
     host::SetHost(std::make_unique<host::HeadlessHost>());
     BuildMathTables();
+    // KOLVAREN_TIMEDEMO_SURVEY=1: every stage's run as well, for finding the
+    // busiest.
+    if (std::getenv("KOLVAREN_TIMEDEMO_SURVEY") != nullptr)
+        benchmark::RegisterBenchmark("Survey", BM_Timedemo)
+            ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6, 7}, {1, 1 << 30}})
+            ->ArgNames({"stage", "speed"})
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

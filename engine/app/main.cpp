@@ -54,9 +54,13 @@ int main(int argc, char** argv) {
             return 2;
         }
         theApp.m_onLogicFrame = [&digests, &logicFrames] {
-            char line[64];
-            std::snprintf(line, sizeof line, "%" PRIu64 " %d %016" PRIx64 "\n", logicFrames++,
-                          static_cast<int>(theApp.m_mainFrame->m_mode), WorldDigest());
+            // The frame wait the frame came after tells one playback from
+            // the next: frames of one run of a mode follow each other.
+            const CMainFrame& frame = *theApp.m_mainFrame;
+            char line[96];
+            std::snprintf(line, sizeof line, "%" PRIu64 " %d %016" PRIx64 " %" PRIu64 "\n",
+                          logicFrames++, static_cast<int>(frame.m_mode), WorldDigest(),
+                          frame.FramesWaited() == 0 ? u64{0} : frame.FramesWaited() - 1);
             digests << line;
         };
     }
