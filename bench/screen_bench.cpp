@@ -44,6 +44,29 @@ void BM_ThousandKeyedSprites(benchmark::State& state) {
 }
 BENCHMARK(BM_ThousandKeyedSprites)->Unit(benchmark::kMillisecond);
 
+// Stretched keyed copies into the back buffer, as the opening's frames draw
+// them: a 320x240 picture doubled over the whole screen, the whole 256x256
+// picture shrunk to 160x120 and copied 1:1, and a part stretched unevenly.
+void BM_StretchedKeyed(benchmark::State& state) {
+    BenchScreen b;
+    b.screen.CreateSlot(2, 320, 240);
+    CSurface* s = b.screen.Slot(2);
+    for (int y = 0; y < 240; ++y)
+        for (int x = 0; x < 320; ++x)
+            s->Row(y)[x] = static_cast<u8>(((x + y) % 7 == 0) ? 0 : (x * 3) ^ y);
+    const RECT whole{0, 0, 640, 480}, half{0, 0, 320, 240};
+    const RECT shrunk{10, 10, 170, 130}, all{0, 0, 256, 256}, same{300, 100, 556, 356};
+    const RECT uneven{200, 300, 637, 471}, part{13, 7, 213, 100};
+    for (auto _ : state) {
+        b.screen.DrawStretchedKeyed(&whole, 2, &half);
+        b.screen.DrawStretchedKeyed(&shrunk, 1, &all);
+        b.screen.DrawStretchedKeyed(&same, 1, &all);
+        b.screen.DrawStretchedKeyed(&uneven, 1, &part);
+        benchmark::DoNotOptimize(b.screen.BackBuffer()->pixels.data());
+    }
+}
+BENCHMARK(BM_StretchedKeyed)->Unit(benchmark::kMicrosecond);
+
 // One present on the headless host (with a fade pending every other frame),
 // then the kept frame converted through the palette as a display would.
 void BM_PresentAndConvertFrame(benchmark::State& state) {

@@ -458,31 +458,56 @@ void CScreen::DrawKeyed(const POINT* dst, i32 slot, const RECT* src) {
 namespace {
 
 // Nearest-neighbour stretch of src in from onto dst in to; keyed when key >= 0.
+// Destination column x reads source column s.left + x * sw / dw and row y
+// source row s.top + y * sh / dh. Each source row is scaled once: later rows
+// that read the same source row copy it (no key) or merge it again (keyed).
 void StretchBlit(CSurface& to, const RECT& d, const CSurface& from, const RECT& s, i32 key) {
     const i64 dw = static_cast<i64>(d.right) - d.left, dh = static_cast<i64>(d.bottom) - d.top;
     const i64 sw = static_cast<i64>(s.right) - s.left, sh = static_cast<i64>(s.bottom) - s.top;
+    const std::size_t n = static_cast<std::size_t>(dw);
     // Reading from the surface being written: work from a copy of the source.
     std::vector<u8> copy;
     const u8* base = from.pixels.data();
-    i32 pitch = from.pitch;
+    const std::size_t pitch = static_cast<std::size_t>(from.pitch);
     if (&to == &from) {
         copy = from.pixels;
         base = copy.data();
     }
-    std::vector<i32> columns(static_cast<std::size_t>(dw));
-    for (i64 x = 0; x < dw; ++x) columns[static_cast<std::size_t>(x)] = static_cast<i32>(s.left + x * sw / dw);
+    // Same width: every column reads its own, and rows copy straight across.
+    const bool sameWidth = dw == sw;
+    std::vector<i32> columns;
+    std::vector<u8> scaled;
+    if (!sameWidth) {
+        columns.resize(n);
+        for (i64 x = 0; x < dw; ++x)
+            columns[static_cast<std::size_t>(x)] = static_cast<i32>(s.left + x * sw / dw);
+        if (key >= 0) scaled.resize(n);
+    }
+    const i32* cols = columns.data();
+    const auto scale = [cols, n](u8* __restrict out, const u8* __restrict srow) {
+        for (std::size_t x = 0; x < n; ++x) out[x] = srow[cols[x]];
+    };
+    i64 lastRow = -1;
+    const u8* lastDrawn = nullptr;
     for (i64 y = 0; y < dh; ++y) {
         const i64 sy = s.top + y * sh / dh;
-        const u8* srow = base + sy * pitch;
+        const u8* srow = base + static_cast<std::size_t>(sy) * pitch;
         u8* drow = to.Row(static_cast<i32>(d.top + y)) + d.left;
         if (key < 0) {
-            for (i64 x = 0; x < dw; ++x) drow[x] = srow[columns[static_cast<std::size_t>(x)]];
+            if (sy == lastRow)
+                std::memcpy(drow, lastDrawn, n);
+            else if (sameWidth)
+                std::memcpy(drow, srow + s.left, n);
+            else
+                scale(drow, srow);
+            lastDrawn = drow;
+        } else if (sameWidth) {
+            KeyedRow(drow, srow + s.left, static_cast<i32>(n), static_cast<u8>(key));
         } else {
-            for (i64 x = 0; x < dw; ++x) {
-                const u8 p = srow[columns[static_cast<std::size_t>(x)]];
-                if (p != key) drow[x] = p;
-            }
+            if (sy != lastRow) scale(scaled.data(), srow);
+            KeyedRow(drow, scaled.data(), static_cast<i32>(n), static_cast<u8>(key));
         }
+        lastRow = sy;
     }
 }
 

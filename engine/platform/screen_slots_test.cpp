@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "engine/base/math_tables.h"
 #include "engine/data/picture_file.h"
@@ -416,6 +418,96 @@ TEST_F(ScreenBlits, KeyedRectangleTable) {
     screen.Clear(250);
     for (int slot : {-1, 2, 14}) screen.DrawKeyed(&at, slot, &all);
     EXPECT_EQ(Changed(), 0);
+}
+
+// The plain nearest-neighbour stretch, pixel by pixel, on a copy of the
+// destination's pixels; rectangles not wholly inside draw nothing.
+void ReferenceStretch(std::vector<u8>& to, const CSurface& toShape, const RECT& d,
+                      const CSurface& from, const RECT& s, int key) {
+    if (!from.Holds(s) || !toShape.Holds(d)) return;
+    const i64 dw = static_cast<i64>(d.right) - d.left, dh = d.bottom - d.top, sw = s.right - s.left,
+              sh = s.bottom - s.top;
+    for (i64 y = 0; y < dh; ++y)
+        for (i64 x = 0; x < dw; ++x) {
+            const u8 p = from.Row(static_cast<int>(s.top + y * sh / dh))[s.left + x * sw / dw];
+            if (key < 0 || p != key)
+                to[static_cast<std::size_t>((d.top + y) * toShape.pitch + d.left + x)] = p;
+        }
+}
+
+TEST_F(ScreenBlits, StretchesMatchThePlainStretchOnRandomRectangles) {
+    // A 97x61 slot of noise in which every key value is common.
+    ASSERT_TRUE(screen.CreateSlot(3, 97, 61));
+    ASSERT_TRUE(screen.CreateSlot(4, 200, 150));
+    u32 seed = 12345;
+    const auto next = [&seed](u32 range) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<i32>((seed >> 8) % range);
+    };
+    CSurface* noise = screen.Slot(3);
+    for (int y = 0; y < 61; ++y)
+        for (int x = 0; x < 97; ++x) noise->Row(y)[x] = static_cast<u8>(next(6));
+    const auto randomRect = [&](const CSurface& in, i32 maxSize) {
+        // Mostly inside; now and then one edge past the surface, empty or inverted.
+        const i32 w = 1 + next(static_cast<u32>(std::min(maxSize, in.width)));
+        const i32 h = 1 + next(static_cast<u32>(std::min(maxSize, in.height)));
+        RECT r{next(static_cast<u32>(in.width - w + 1)), next(static_cast<u32>(in.height - h + 1)),
+               0, 0};
+        r.right = r.left + w;
+        r.bottom = r.top + h;
+        switch (next(16)) {
+            case 0:
+                r.right += 1;
+                break;
+            case 1:
+                r.top -= 1;
+                break;
+            case 2:
+                r.bottom = r.top;
+                break;
+            case 3:
+                std::swap(r.left, r.right);
+                break;
+            default:
+                break;
+        }
+        return r;
+    };
+    const CSurface& back = *screen.BackBuffer();
+    for (int i = 0; i < 400; ++i) {
+        SCOPED_TRACE(i);
+        const int key = next(6);
+        ASSERT_TRUE(screen.SetColorKey(3, key));
+        const RECT s = randomRect(*noise, 97);
+        RECT d;
+        switch (i % 4) {
+            case 0:
+                d = RECT{5, 7, 5 + s.right - s.left, 7 + s.bottom - s.top};
+                break;  // 1:1
+            case 1:
+                d = randomRect(back, 40);
+                break;  // mostly down
+            default:
+                d = randomRect(back, 400);
+                break;  // mostly up
+        }
+        std::vector<u8> want = back.pixels;
+        ReferenceStretch(want, back, d, *noise, s, key);
+        screen.DrawStretchedKeyed(&d, 3, &s);
+        ASSERT_EQ(back.pixels, want)
+            << "keyed " << key << " from " << s.left << "," << s.top << "," << s.right << ","
+            << s.bottom << " to " << d.left << "," << d.top << "," << d.right << "," << d.bottom;
+        // The same rectangles the other way, without the key: back buffer into a slot.
+        const CSurface& slot = *screen.Slot(4);
+        const RECT from = randomRect(back, 300), into = randomRect(slot, 200);
+        std::vector<u8> wantSlot = slot.pixels;
+        ReferenceStretch(wantSlot, slot, into, back, from, -1);
+        screen.CopyBackToSlot(4, &into, &from);
+        ASSERT_EQ(slot.pixels, wantSlot)
+            << "unkeyed from " << from.left << "," << from.top << "," << from.right << ","
+            << from.bottom << " to " << into.left << "," << into.top << "," << into.right << ","
+            << into.bottom;
+    }
 }
 
 TEST_F(ScreenBlits, StretchedAndCopies) {
