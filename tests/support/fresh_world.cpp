@@ -1,4 +1,4 @@
-#include "tests/support/fresh_world.h"
+#include "tests/support/fresh_world_state.h"
 
 #include <new>
 

@@ -4,7 +4,7 @@
 // spawn hook and the world's own devices for the system keys and the stage.
 #include <gtest/gtest.h>
 
-void MakeFreshWorld();
+#include "tests/support/fresh_world_state.h"
 
 class FreshWorldTest : public ::testing::Test {
 protected:

@@ -7,7 +7,8 @@
 #include "engine/base/math_tables.h"
 #include "engine/platform/picture_paths.h"
 #include "tests/support/bmp_writer.h"
-#include "tests/support/fresh_world.h"
+#include "tests/support/fixture_failure.h"
+#include "tests/support/fresh_world_state.h"
 #include "tests/support/front_end_data.h"
 #include "tests/support/kgd_writer.h"
 #include "tests/support/script_writer.h"
@@ -114,7 +115,7 @@ void GameModeRig::Script(const std::string& text) {
     std::string error;
     host::InputScript parsed;
     if (!parsed.Parse(text, error)) {
-        ADD_FAILURE() << "input script: " << error;
+        ReportFixtureFailure(("input script: " + error).c_str());
         return;
     }
     for (const host::InputEvent& e : parsed.Events()) m_script.Add(e);
@@ -157,7 +158,7 @@ bool GameModeRig::Enter(i32 mode) {
     m_ended = false;
     const ModeHandlers* handlers = m_frame->Handlers(mode);
     if (handlers == nullptr || !handlers->enter) {
-        ADD_FAILURE() << "mode " << mode << " has no Enter";
+        ReportFixtureFailure(("mode " + std::to_string(mode) + " has no Enter").c_str());
         m_ended = true;
         return false;
     }

@@ -1,6 +1,5 @@
 #include "tests/support/scratch_folder.h"
 
-#include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -10,6 +9,7 @@
 #include <system_error>
 
 #include "engine/data/data_file.h"
+#include "tests/support/fixture_failure.h"
 
 namespace fs = std::filesystem;
 
@@ -19,7 +19,8 @@ ScratchFolder::ScratchFolder(Use use) : m_searchFolder(use == kOnlySearchFolder)
         ::access("/dev/shm", W_OK) == 0 ? fs::path("/dev/shm") : fs::temp_directory_path(ec);
     std::string pattern = (base / "kolvaren-test-XXXXXX").string();
     const char* made = ::mkdtemp(pattern.data());
-    EXPECT_NE(made, nullptr) << "cannot make a scratch folder under " << base;
+    if (made == nullptr)
+        ReportFixtureFailure(("cannot make a scratch folder under " + base.string()).c_str());
     m_path = pattern;
     if (m_searchFolder) {
         CDataFile::FreeCache();
@@ -49,7 +50,7 @@ bool ScratchFolder::Write(const std::string& relative, const std::string& conten
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(contents.data(), static_cast<std::streamsize>(contents.size()));
     out.close();
-    EXPECT_TRUE(out.good()) << "cannot write " << path;
+    if (!out.good()) ReportFixtureFailure(("cannot write " + path.string()).c_str());
     return out.good();
 }
 

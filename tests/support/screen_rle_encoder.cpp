@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace {
 
@@ -48,17 +49,37 @@ void EmitRun(std::vector<u8>& out, int slot, u32 count) {
     }
 }
 
+// Whether pixel i is left as it stands (the same as in the previous frame,
+// or the colour key 0 when there is none), and the end of the run of such
+// pixels from i, eight at a time while whole words match.
+bool Skipped(const u8* frame, const u8* previous, int i) {
+    return previous != nullptr ? frame[i] == previous[i] : frame[i] == 0;
+}
+
+int SkipEnd(const u8* frame, const u8* previous, int i) {
+    for (; i + 8 <= kPixels; i += 8) {
+        u64 now = 0, before = 0;
+        std::memcpy(&now, frame + i, 8);
+        if (previous != nullptr) std::memcpy(&before, previous + i, 8);
+        if (now != before) break;
+    }
+    while (i < kPixels && Skipped(frame, previous, i)) ++i;
+    return i;
+}
+
 }  // namespace
 
 std::vector<u8> EncodeScreenRle(const u8* frame, const u8* previous) {
-    const auto skipped = [&](int i) {
-        return previous != nullptr ? frame[i] == previous[i] : frame[i] == 0;
-    };
+    const auto skipped = [&](int i) { return Skipped(frame, previous, i); };
     std::array<int, 256> slotOf;
     slotOf.fill(-1);
     std::vector<u8> table;
     for (int i = 0; i < kPixels; ++i) {
-        if (skipped(i) || slotOf[frame[i]] >= 0) continue;
+        if (skipped(i)) {
+            i = SkipEnd(frame, previous, i) - 1;
+            continue;
+        }
+        if (slotOf[frame[i]] >= 0) continue;
         if (frame[i] == 0 || table.size() == 24) return {};
         slotOf[frame[i]] = static_cast<int>(table.size());
         table.push_back(frame[i]);
@@ -69,7 +90,7 @@ std::vector<u8> EncodeScreenRle(const u8* frame, const u8* previous) {
     while (i < kPixels) {
         int j = i;
         if (skipped(i)) {
-            while (j < kPixels && skipped(j)) ++j;
+            j = SkipEnd(frame, previous, i);
             EmitSkip(out, static_cast<u32>(j - i));
         } else {
             while (j < kPixels && !skipped(j) && frame[j] == frame[i]) ++j;
