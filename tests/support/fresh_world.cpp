@@ -1,10 +1,9 @@
-#include "tests/support/fresh_world_state.h"
-
 #include <new>
 
 #include "engine/app/game_world.h"
 #include "engine/base/random.h"
 #include "flow/script/stage_devices.h"
+#include "tests/support/fresh_world_state.h"
 #include "world/objects/call_trace.h"
 #include "world/objects/object_handles.h"
 #include "world/world_frame.h"

@@ -7,7 +7,7 @@
 #include "tests/support/fresh_world_state.h"
 
 class FreshWorldTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { MakeFreshWorld(); }
     void TearDown() override { MakeFreshWorld(); }
 };

@@ -75,19 +75,41 @@ std::vector<TypeId> StageScriptKinds(u16 script);
 // The movie (77), the default snapshot (78), the text maps (79-82) and the
 // ending pictures (83-89).
 void AddSceneEntries(Entries& entries);
+
+// A built-in demonstration as recorded: the entry's image, the character,
+// the practice choice it plays (stage index, sub-option), the frames of the
+// run and whether its end banner opened the name entry.
+struct DemoRecording {
+    u16 entry = 0;
+    int character = 0;
+    int stageIndex = 0;
+    int subOption = 0;
+    u32 frames = 0;
+    bool nameEntry = false;
+    std::vector<u8> image;
+};
+// Records the demonstrations (90-97) on every other entry and the set's
+// palettes and pictures (files), each a practice run played in the game mode
+// on the headless host. A run that does not end by itself fails loudly (a
+// fixture failure).
+std::vector<DemoRecording> RecordDemonstrations(const Entries& entries, const FileSet& files);
+// The demonstrations of the set as built (recorded once a process).
+const std::vector<DemoRecording>& SampleDemonstrations();
 // The file movie "opmovie.kmv".
 std::vector<u8> FileMovie();
 
 // Every entry of the archive.
 Entries BuildEntries();
-// The whole set.
+// The whole set (made once a process: the other entries first, then the
+// demonstrations recorded on them, then the archive).
 FileSet BuildSampleSet();
 // Writes the files under folder (made as needed); false with a message on
 // standard error when a file cannot be written.
 bool WriteSampleSet(const FileSet& files, const std::string& folder);
 // Reads the set back from folder with the game's own readers: the archive
-// and every entry, every picture, palette and the movie file, and a dry run
-// of every script to its end. Each fault is printed; true when none.
+// and every entry, every picture, palette and the movie file, a dry run of
+// every script to its end, and every demonstration played in the
+// demonstration mode to its end. Each fault is printed; true when none.
 bool CheckSampleSet(const std::string& folder);
 
 }  // namespace sample_data

@@ -6,12 +6,17 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "engine/app/app_flags.h"
 #include "engine/platform/picture_paths.h"
 #include "tests/support/scratch_folder.h"
 
@@ -114,33 +119,71 @@ TEST(SampleData, TheProgramStartsOnTheSetAndEndsCleanly) {
     EXPECT_TRUE(fs::exists(set / "state.dat")) << "the player's files go to the set's folder";
 }
 
-TEST(SampleData, WithoutInputTheProgramLeavesThePlayersFilesAsTheyWere) {
+// With no input the program runs the boot screen, the opening and the title,
+// whose idle time starts the demonstration of the player's character (0, the
+// default): the recorded stage run, which ends by itself. The player's
+// files stay as they were.
+TEST(SampleData, WithoutInputTheProgramShowsADemonstrationAndLeavesThePlayersFiles) {
     const std::string generator = Generator(), program = Program();
     if (program.empty()) GTEST_SKIP() << "the program was not found";
     ScratchFolder folder;
     const fs::path set = folder.Path() / "set";
     ASSERT_EQ(Shell("'" + generator + "' '" + set.string() + "'"), 0);
-    const fs::path errors = folder.Path() / "stderr.txt";
+    const fs::path errors = folder.Path() / "stderr.txt", digests = folder.Path() / "digests.txt";
     auto run = [&](int frames) {
         return Shell(
             "cd '" + folder.Path().string() +
-            "' && env KOLVAREN_HOST=headless KOLVAREN_MAX_FRAMES=" + std::to_string(frames) + " '" +
-            program + "' '" + (set / "environment.txt").string() + "' 2>'" + errors.string() +
-            "' >/dev/null");
+            "' && env KOLVAREN_HOST=headless KOLVAREN_MAX_FRAMES=" + std::to_string(frames) +
+            " KOLVAREN_DIGEST='" + digests.string() + "' '" + program + "' '" +
+            (set / "environment.txt").string() + "' 2>'" + errors.string() + "' >/dev/null");
     };
-    // A first start makes the player's files; the second runs the boot
-    // screen and the opening to the title (the in-process loop goes on from
-    // there through the title's idle time).
+    // A first start makes the player's files; the second runs from the boot
+    // screen through a demonstration into the next opening.
     ASSERT_EQ(run(300), 0) << Slurp(errors);
     const auto before = Files(set);
-    EXPECT_EQ(run(5600), 0) << Slurp(errors);
+    const sample_data::DemoRecording* demo = nullptr;
+    for (const sample_data::DemoRecording& d : sample_data::SampleDemonstrations())
+        if (d.entry == 90) demo = &d;
+    ASSERT_NE(demo, nullptr);
+    EXPECT_EQ(run(6500 + static_cast<int>(demo->frames) + 300), 0) << Slurp(errors);
     const std::string messages = Slurp(errors);
     EXPECT_EQ(messages.find("This program will be closed."), std::string::npos) << messages;
+    // The modes of the logic frames (the front end's scenes run none), each
+    // with its number of frames: the demonstration's, which stops on its
+    // recording's last frame, well before the frame limit would stop it.
+    std::vector<std::pair<int, int>> modes;
+    std::istringstream lines(Slurp(digests));
+    unsigned long long frame = 0;
+    int mode = 0;
+    std::string digest;
+    while (lines >> frame >> mode >> digest) {
+        if (modes.empty() || modes.back().first != mode) modes.emplace_back(mode, 0);
+        ++modes.back().second;
+    }
+    std::string visited;
+    for (const auto& [m, n] : modes) visited += " " + std::to_string(m) + "x" + std::to_string(n);
+    const auto shown = std::find_if(modes.begin(), modes.end(),
+                                    [](const auto& m) { return m.first == kModeDemo; });
+    ASSERT_TRUE(shown != modes.end()) << visited;
+    EXPECT_EQ(shown->second, static_cast<int>(demo->frames)) << visited;
+    // The one change: the option word that "state.dat" keeps at offset 16
+    // holds the character of the next demonstration, 1 (the demonstration
+    // steps it; the program saves its options as it closes).
     const auto after = Files(set);
     EXPECT_EQ(after.size(), before.size());
-    for (const auto& [name, bytes] : after) {
+    for (auto [name, bytes] : after) {
         const auto old = before.find(name);
-        EXPECT_TRUE(old != before.end() && old->second == bytes) << name << " changed";
+        ASSERT_TRUE(old != before.end()) << name << " is new";
+        if (name == "state.dat" && bytes.size() >= 20 && old->second.size() >= 20) {
+            u32 now = 0, then = 0;
+            std::memcpy(&now, bytes.data() + 16, 4);
+            std::memcpy(&then, old->second.data() + 16, 4);
+            EXPECT_EQ(now & ~kOptCharacter, then & ~kOptCharacter);
+            EXPECT_EQ(then & kOptCharacter, 0u);
+            EXPECT_EQ(now & kOptCharacter, 1u << 14);
+            bytes.replace(16, 4, old->second, 16, 4);
+        }
+        EXPECT_TRUE(old->second == bytes) << name << " changed";
     }
 }
 

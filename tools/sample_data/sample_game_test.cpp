@@ -8,8 +8,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <ostream>
@@ -31,6 +33,7 @@
 #include "engine/data/picture_file.h"
 #include "engine/platform/picture_paths.h"
 #include "flow/modes/game_mode.h"
+#include "flow/overlays/overlay_family51.h"
 #include "flow/tasks/front_end_scenes.h"
 #include "flow/tasks/stage_controllers.h"
 #include "tests/support/game_mode_fixture.h"
@@ -247,50 +250,188 @@ std::map<std::string, std::string> FilesOf(const ScratchFolder& folder) {
     return files;
 }
 
-// With no input the modes run boot screen, opening and title; the title's
-// idle time asks for the demonstration. Whatever the modes do from there,
-// nothing is fatal and the player's files and options stay as they were.
-TEST(SampleModes, WithoutInputTheModesGoRoundAndTouchNoPlayerFile) {
+// The recording of a built-in entry, or none.
+const sample_data::DemoRecording* RecordingOf(u16 entry) {
+    for (const sample_data::DemoRecording& d : sample_data::SampleDemonstrations())
+        if (d.entry == entry) return &d;
+    return nullptr;
+}
+
+ReplayHeader HeaderOf(const sample_data::DemoRecording& d) {
+    ReplayHeader header{};
+    std::memcpy(&header, d.image.data(), std::min(d.image.size(), sizeof header));
+    return header;
+}
+
+bool NameEntryOpen() {
+    for (const CGameObject* o = theWorld.m_overlayList.Head(); o != nullptr; o = o->m_next)
+        if (o->m_typeId == kOverlayNameEntry) return true;
+    return false;
+}
+
+// The script sequences that start a practice run of one stage: stages 1-7
+// and the final boss, the extra stages, and the first special run.
+constexpr i16 kOneStageRuns[] = {11, 15, 19, 23, 27, 31, 35, 39, 56,
+                                 60, 64, 68, 72, 76, 80, 84, 43};
+
+// What one pass of the demonstration mode did.
+struct DemoPass {
+    int steps = 0;
+    u32 lowest = 0;  // the request that ended it
+    bool ended = false;
+    bool nameEntry = false;
+    bool continueAsked = false;
+    bool lastLifeLost = false;
+    std::vector<u64> digests;
+};
+
+// The demonstration of the current options, through the demonstration mode
+// for up to limit frames.
+DemoPass PlayDemo(GameModeRig& rig, int limit) {
+    DemoPass pass;
+    const std::size_t from = rig.Digests().size();
+    if (rig.Enter(kModeDemo)) {
+        while (!rig.Ended() && pass.steps < limit) {
+            pass.steps += rig.Run(1);
+            pass.nameEntry = pass.nameEntry || NameEntryOpen();
+            pass.continueAsked = pass.continueAsked || theWorld.m_continuePrompt != 0;
+            pass.lastLifeLost = pass.lastLifeLost || theWorld.m_lives.GetLives() == 0;
+        }
+    }
+    pass.lowest = theWorld.m_requests.LowestSetBit();
+    pass.ended = rig.Ended();
+    rig.Leave();
+    pass.digests.assign(rig.Digests().begin() + static_cast<std::ptrdiff_t>(from),
+                        rig.Digests().end());
+    return pass;
+}
+
+// Every built-in demonstration is a practice run of one stage by its entry's
+// character; played twice in a row through the demonstration mode it gives
+// the same world every frame and ends by itself on the frame its recording
+// ended, having met the name entry just as the recording did. Where the
+// player's records stand above every score, the banner asks for no name and
+// the demonstration still ends by itself, sooner.
+TEST(SampleDemonstrations, EachPlaysTheSameTwiceAndEndsByItself) {
+    const auto& recordings = sample_data::SampleDemonstrations();
+    ASSERT_EQ(recordings.size(), 8u);
     auto rig = sample_data::MakeSampleRig();
     CGameWorld& w = theWorld;
-    {
-        // Without input only the opening's own task ends the opening.
-        const CSystemTask* opening = w.m_taskList.Add(MakeSpawnRecord(0, 0, kTaskOpening, 0));
-        const bool built = opening->m_update != &CGameObject::EndAtOnce;
-        w.m_taskList.Clear();
-        if (!built) GTEST_SKIP() << "the opening's task is not built yet";
+    for (u16 entry = 90; entry <= 97; ++entry) {
+        SCOPED_TRACE("entry " + std::to_string(entry));
+        const sample_data::DemoRecording* d = RecordingOf(entry);
+        ASSERT_NE(d, nullptr);
+        const ReplayHeader header = HeaderOf(*d);
+        const int character = entry >= 94 ? entry - 94 : entry - 90;
+        EXPECT_EQ(d->character, character);
+        EXPECT_EQ(header.character, character);
+        EXPECT_EQ(header.practice, 1);
+        EXPECT_EQ(header.frames, d->frames);
+        EXPECT_NE(std::find(std::begin(kOneStageRuns), std::end(kOneStageRuns), header.sequence),
+                  std::end(kOneStageRuns))
+            << "sequence " << header.sequence;
+        std::printf(
+            "[ demo %u ] character %d, practice stage index %d sub-option %d: %u frames, "
+            "name entry %s, %zu bytes\n",
+            entry, d->character, d->stageIndex, d->subOption, d->frames,
+            d->nameEntry ? "yes" : "no", d->image.size());
+        if (kSanitized && d->frames > 2000) continue;  // the long runs in the normal build only
+        const int limit = static_cast<int>(d->frames) + 600;
+        std::vector<u64> first;
+        for (int pass = 0; pass < 2; ++pass) {
+            SCOPED_TRACE("pass " + std::to_string(pass));
+            w.m_records.MakeDefaults();
+            w.m_options.SetTo(kOptExtraSet, entry >= 94 ? 1 : 0);
+            w.m_options.SetField(kOptCharacter, static_cast<u32>(character));
+            const DemoPass played = PlayDemo(*rig, limit);
+            EXPECT_TRUE(played.ended);
+            EXPECT_EQ(played.lowest, kReqDone);
+            EXPECT_EQ(played.steps, static_cast<int>(d->frames)) << "ends where its recording did";
+            EXPECT_EQ(played.nameEntry, d->nameEntry);
+            EXPECT_FALSE(played.continueAsked);
+            EXPECT_FALSE(played.lastLifeLost);
+            if (pass == 0) {
+                first = played.digests;
+                continue;
+            }
+            ASSERT_EQ(played.digests.size(), first.size());
+            const auto differs = std::mismatch(first.begin(), first.end(), played.digests.begin());
+            EXPECT_TRUE(differs.first == first.end())
+                << "the second pass parts at frame " << differs.first - first.begin();
+        }
+        if (!d->nameEntry) continue;
+        w.m_records.MakeDefaults();
+        for (int variant = 0; variant < 2; ++variant)
+            for (int row = 0; row < CRecordTable::kPracticeRows; ++row)
+                w.m_records.PracticeRecord(variant, row).score = 0xFFFFFFFFu;
+        w.m_options.SetTo(kOptExtraSet, entry >= 94 ? 1 : 0);
+        w.m_options.SetField(kOptCharacter, static_cast<u32>(character));
+        const DemoPass above = PlayDemo(*rig, limit);
+        EXPECT_TRUE(above.ended && above.lowest == kReqDone) << "above the player's records";
+        EXPECT_FALSE(above.nameEntry);
+        EXPECT_LT(above.steps, static_cast<int>(d->frames));
     }
+}
+
+// With no input the modes run boot screen, opening and title; the title's
+// idle time starts the demonstration, a stage run that ends by itself, and
+// the opening and title come again, round the characters from the one an
+// ending leaves (3): 93, 90, 91, 92, 90 (one round under the sanitizers).
+// Nothing is fatal, and the player's files and options stay as they were.
+TEST(SampleModes, WithoutInputTheModesGoRoundTheDemonstrations) {
+    auto rig = sample_data::MakeSampleRig();
+    CGameWorld& w = theWorld;
+    w.m_options.SetField(kOptCharacter, 3);
     const u32 options = w.m_options.m_bits;
     const auto before = FilesOf(rig->Folder());
+    const std::vector<int> wanted =
+        kSanitized ? std::vector<int>{3} : std::vector<int>{3, 0, 1, 2, 0};
     std::vector<i32> modes;
+    std::vector<int> shown;  // the character of each demonstration
     i32 mode = kModeBoot;
     // Each mode ends by itself well within this many frames.
-    constexpr int kModeFrames = 6000;
-    for (int round = 0; round < 8 && mode != kModeExit; ++round) {
+    constexpr int kModeFrames = 30000;
+    while (mode != kModeExit && shown.size() < wanted.size() &&
+           modes.size() < 4 * wanted.size() + 4) {
         modes.push_back(mode);
-        const ModeHandlers* handlers = rig->Frame().Handlers(mode);
-        if (handlers == nullptr || !handlers->enter) break;  // a mode not built yet
         const u64 waits = rig->Frame().FramesWaited();
-        mode = rig->RunMode(mode, kModeFrames);
+        ASSERT_TRUE(rig->Frame().Handlers(mode) != nullptr) << "mode " << mode;
+        const bool entered = rig->Enter(mode);
+        if (mode == kModeDemo) {
+            const int character = static_cast<int>(w.m_options.GetField(kOptCharacter));
+            shown.push_back(character);
+            const sample_data::DemoRecording* d = RecordingOf(static_cast<u16>(90 + character));
+            ASSERT_NE(d, nullptr);
+            EXPECT_TRUE(entered);
+            EXPECT_EQ(w.m_script.Sequence(), HeaderOf(*d).sequence);
+            const int steps = rig->Run(kModeFrames);
+            EXPECT_EQ(steps, static_cast<int>(d->frames)) << "demonstration " << 90 + character;
+            EXPECT_EQ(w.m_requests.LowestSetBit(), kReqDone);
+        } else if (entered) {
+            rig->Run(kModeFrames);
+        }
+        rig->Leave();
         std::printf("[ mode %d ] %llu frame waits\n", modes.back(),
                     static_cast<unsigned long long>(rig->Frame().FramesWaited() - waits));
         EXPECT_TRUE(rig->Ended()) << "mode " << modes.back() << " did not end";
         if (!rig->Ended()) break;
+        mode = rig->Frame().m_mode;
     }
     std::string visited;
     for (const i32 m : modes) visited += " " + std::to_string(m);
     std::printf("[ modes ]%s\n", visited.c_str());
+    EXPECT_EQ(shown, wanted) << visited;
+    // Boot screen, then opening, title and demonstration in turn.
     ASSERT_GE(modes.size(), 4u) << visited;
     EXPECT_EQ(modes[0], kModeBoot);
-    EXPECT_EQ(modes[1], kModeOpening);
-    EXPECT_EQ(modes[2], kModeTitle);
-    EXPECT_EQ(modes[3], kModeDemo) << "the title's idle time asks for the demonstration";
-    EXPECT_NE(mode, kModeFatal) << visited;
+    for (std::size_t k = 1; k < modes.size(); ++k) {
+        const i32 cycle[] = {kModeOpening, kModeTitle, kModeDemo};
+        EXPECT_EQ(modes[k], cycle[(k - 1) % 3]) << visited;
+    }
+    EXPECT_EQ(mode, kModeOpening) << "a demonstration that ran out leads to the opening";
     EXPECT_FALSE(w.m_requests.Test(kReqPictureFailed));
-    // Each demonstration steps the character on to the next one's: 0, 1, 2, 0.
-    const auto demos = std::count(modes.begin(), modes.end(), kModeDemo);
     EXPECT_EQ(w.m_options.m_bits & ~kOptCharacter, options & ~kOptCharacter);
-    EXPECT_EQ(w.m_options.GetField(kOptCharacter), static_cast<u32>(demos % 3));
+    EXPECT_EQ(w.m_options.GetField(kOptCharacter), kSanitized ? 0u : 1u) << "the next one's";
     const auto after = FilesOf(rig->Folder());
     EXPECT_EQ(after.size(), before.size());
     for (const auto& [name, bytes] : after) {

@@ -1,10 +1,13 @@
 // The whole set, its writing, and its check with the game's own readers.
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "engine/app/game_world.h"
 #include "engine/data/data_file.h"
@@ -13,10 +16,12 @@
 #include "engine/data/screen_rle.h"
 #include "engine/data/song_decoder.h"
 #include "engine/data/wave_sample.h"
+#include "engine/host/headless_host.h"
 #include "engine/platform/picture_paths.h"
 #include "engine/platform/screen.h"
 #include "flow/replay/replay_recorder.h"
 #include "flow/script/script_player.h"
+#include "tests/support/game_mode_fixture.h"
 #include "tests/support/rom_writer.h"
 #include "tools/sample_data/sample_data.h"
 #include "world/snapshots/movie_player.h"
@@ -191,31 +196,85 @@ void CheckScripts() {
     player.Reset();
 }
 
+// Every demonstration played in the demonstration mode on the set as
+// written, one after another, each from the default record tables: it must
+// start, never ask for a continue and end by itself within its frames.
+void CheckDemonstrations(const std::string& folder, const Entries& entries) {
+    fixtures::GameModeRig rig(std::map<u16, std::vector<u8>>(entries.begin(), entries.end()));
+    // On the set's own folder: a demonstration writes no file there.
+    CDataFile::SetSearchPaths((folder + "/").c_str(), nullptr, nullptr);
+    rig.Frame().m_onLogicFrame = nullptr;
+    CGameWorld& w = theWorld;
+    for (u16 id = kDemoEntry; id < kExtraDemoEntry + 4; ++id) {
+        const std::string name = "demonstration " + std::to_string(id);
+        const auto entry = entries.find(id);
+        ReplayHeader header{};
+        if (entry == entries.end() || entry->second.size() < sizeof header)
+            continue;  // refused above
+        std::memcpy(&header, entry->second.data(), sizeof header);
+        w.m_records.MakeDefaults();
+        w.m_options.SetTo(kOptExtraSet, id >= kExtraDemoEntry ? 1 : 0);
+        w.m_options.SetField(kOptCharacter,
+                             id - (id >= kExtraDemoEntry ? kExtraDemoEntry : kDemoEntry));
+        if (!rig.Enter(kModeDemo)) {
+            Fault(name + " is refused by the demonstration mode");
+            rig.Leave();
+            continue;
+        }
+        bool asked = false;
+        for (u32 frame = 0; frame < header.frames && !rig.Ended(); ++frame) {
+            rig.Run(1);
+            asked = asked || w.m_continuePrompt != 0;
+        }
+        const bool done = rig.Ended() && w.m_requests.LowestSetBit() == kReqDone;
+        rig.Leave();
+        if (asked) Fault(name + " asks for a continue");
+        if (!done)
+            Fault(name + " does not end by itself within its " + std::to_string(header.frames) +
+                  " frames");
+    }
+}
+
 }  // namespace
 
-Entries BuildEntries() {
+namespace {
+
+struct Built {
+    FileSet files;
     Entries entries;
-    AddSongs(entries);
-    AddSamples(entries);
-    AddScripts(entries);
-    AddSceneEntries(entries);
-    return entries;
+    std::vector<DemoRecording> demonstrations;
+};
+
+const Built& TheSet() {
+    static const Built built = [] {
+        Built b;
+        AddPalettes(b.files);
+        AddPictures(b.files);
+        AddSongs(b.entries);
+        AddSamples(b.entries);
+        AddScripts(b.entries);
+        AddSceneEntries(b.entries);
+        b.demonstrations = RecordDemonstrations(b.entries, b.files);
+        for (const DemoRecording& d : b.demonstrations) b.entries[d.entry] = d.image;
+        std::vector<std::vector<u8>> table(kLastEntry);
+        for (const auto& [id, bytes] : b.entries)
+            if (id >= 1 && id <= kLastEntry) table[id - 1u] = bytes;
+        b.files["resource.rom"] = romfile::BuildResourceFile(table);
+        b.files["opmovie.kmv"] = FileMovie();
+        b.files["environment.txt"] =
+            std::vector<u8>(kEnvironment, kEnvironment + sizeof kEnvironment - 1);
+        return b;
+    }();
+    return built;
 }
 
-FileSet BuildSampleSet() {
-    FileSet files;
-    AddPalettes(files);
-    AddPictures(files);
-    const Entries entries = BuildEntries();
-    std::vector<std::vector<u8>> table(kLastEntry);
-    for (const auto& [id, bytes] : entries)
-        if (id >= 1 && id <= kLastEntry) table[id - 1u] = bytes;
-    files["resource.rom"] = romfile::BuildResourceFile(table);
-    files["opmovie.kmv"] = FileMovie();
-    files["environment.txt"] =
-        std::vector<u8>(kEnvironment, kEnvironment + sizeof kEnvironment - 1);
-    return files;
-}
+}  // namespace
+
+Entries BuildEntries() { return TheSet().entries; }
+
+FileSet BuildSampleSet() { return TheSet().files; }
+
+const std::vector<DemoRecording>& SampleDemonstrations() { return TheSet().demonstrations; }
 
 bool WriteSampleSet(const FileSet& files, const std::string& folder) {
     namespace fs = std::filesystem;
@@ -281,8 +340,20 @@ bool CheckSampleSet(const std::string& folder) {
             }
         }
     }
+    // The demonstrations play on the entries as written; a set already
+    // found at fault is not played.
+    Entries entries;
+    for (u16 id = 1; id <= kLastEntry; ++id) {
+        const u8* data = CResourceRom::GetData(id);
+        entries[id] = std::vector<u8>(data, data + CResourceRom::GetSize(id));
+    }
     CResourceRom::Free();
     CDataFile::SetSearchPaths(nullptr, nullptr, nullptr);
+    if (theFaults == 0) {
+        CheckDemonstrations(folder, entries);
+        // The rig took the host with it.
+        host::SetHost(std::make_unique<host::HeadlessHost>());
+    }
     return theFaults == 0;
 }
 

@@ -1,10 +1,9 @@
 // The scenes' entries: the blit movie (77), the default record's snapshot
-// (78), the text-screen maps (79-82), the ending pictures (83-89), the
-// built-in demonstrations (90-97) and the file movie.
+// (78), the text-screen maps (79-82), the ending pictures (83-89) and the
+// file movie.
 #include <algorithm>
 
 #include "engine/base/version.h"
-#include "tests/support/replay_writer.h"
 #include "tests/support/screen_rle_encoder.h"
 #include "tests/support/snapshot_builder.h"
 #include "tools/sample_data/sample_data.h"
@@ -83,28 +82,6 @@ std::vector<u8> EndingFrame(int index) {
     return EncodeScreenRle(c.pixels.data());
 }
 
-// A built-in demonstration of character c: the ship weaving up and down and
-// firing in bursts over one of the short closing scenes (sequences 94 and
-// 96, ten seconds each), so that an idle title comes round to the opening.
-std::vector<u8> Demonstration(int character, bool secondSet) {
-    fixtures::ReplayFileSpec spec;
-    spec.header.sequence = secondSet ? 96 : 94;
-    spec.header.character = static_cast<i8>(character);
-    spec.header.practice = 0;
-    spec.header.lives = 3;
-    spec.header.continues = 0;
-    constexpr int kFrames = 900;
-    const int period = secondSet ? 180 : 240;
-    for (int i = 0; i < kFrames; ++i) {
-        const int phase = i % period;
-        const int dy = phase < period / 4 ? 2 : phase < period * 3 / 4 ? -2 : 2;
-        const int dx = (i / period) % 2 == 0 ? 1 : -1;
-        const bool fire = (i / 8) % 4 != 3;
-        spec.frames.push_back(fixtures::ReplayBits(i % 3 == 0 ? dx : 0, dy, fire, i % 600 == 599));
-    }
-    return fixtures::MakeDemoEntry(spec);
-}
-
 }  // namespace
 
 void AddSceneEntries(Entries& entries) {
@@ -122,10 +99,6 @@ void AddSceneEntries(Entries& entries) {
     entries[81] = TextScreenMap(124, 92, 5);  // 11,408 bytes
     entries[82] = TextScreenMap(80, 92, 6);   // 7,360 bytes
     for (int k = 0; k < 7; ++k) entries[static_cast<u16>(83 + k)] = EndingFrame(k);
-    for (int c = 0; c < 4; ++c) {
-        entries[static_cast<u16>(90 + c)] = Demonstration(c, false);
-        entries[static_cast<u16>(94 + c)] = Demonstration(c, true);
-    }
 }
 
 // "KMVD", the version, then 3-byte sized chunks of run-length frames: a
