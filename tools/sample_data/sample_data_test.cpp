@@ -18,11 +18,19 @@
 
 #include "engine/app/app_flags.h"
 #include "engine/platform/picture_paths.h"
+#include "tests/support/replay_writer.h"
+#include "tests/support/rom_writer.h"
 #include "tests/support/scratch_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
 
 // Runs a shell command; its exit status (-1 when it did not exit).
 int Shell(const std::string& command) {
@@ -98,14 +106,34 @@ TEST(SampleData, TheCheckFindsADamagedFile) {
         ASSERT_TRUE(sample_data::WriteSampleSet(damaged, folder.Path().string()));
         EXPECT_FALSE(sample_data::CheckSampleSet(folder.Path().string())) << c.file;
     }
+    // A demonstration the archive reads well but that stops short: the
+    // recording's start with 600 frames of no input, which leave its stage
+    // still running when they are out.
+    {
+        sample_data::Entries entries = sample_data::BuildEntries();
+        fixtures::ReplayFileSpec spec;
+        ASSERT_GE(entries[90].size(), sizeof spec.header);
+        std::memcpy(&spec.header, entries[90].data(), sizeof spec.header);
+        spec.frames.assign(600, 0);
+        entries[90] = fixtures::MakeDemoEntry(spec);
+        std::vector<std::vector<u8>> table(97);
+        for (const auto& [id, bytes] : entries)
+            if (id >= 1 && id <= 97) table[id - 1u] = bytes;
+        sample_data::FileSet cut = files;
+        cut["resource.rom"] = romfile::BuildResourceFile(table);
+        ScratchFolder folder;
+        ASSERT_TRUE(sample_data::WriteSampleSet(cut, folder.Path().string()));
+        EXPECT_FALSE(sample_data::CheckSampleSet(folder.Path().string()))
+            << "a demonstration that does not end by itself";
+    }
 }
 
 TEST(SampleData, TheProgramStartsOnTheSetAndEndsCleanly) {
-    const std::string generator = Generator(), program = Program();
+    const std::string program = Program();
     if (program.empty()) GTEST_SKIP() << "the program was not found";
     ScratchFolder folder;
     const fs::path set = folder.Path() / "set";
-    ASSERT_EQ(Shell("'" + generator + "' '" + set.string() + "'"), 0);
+    ASSERT_TRUE(sample_data::WriteSampleSet(sample_data::BuildSampleSet(), set.string()));
     // Started from another folder with the set's settings file, as `make run` does.
     const fs::path errors = folder.Path() / "stderr.txt";
     const int status =
@@ -120,15 +148,15 @@ TEST(SampleData, TheProgramStartsOnTheSetAndEndsCleanly) {
 }
 
 // With no input the program runs the boot screen, the opening and the title,
-// whose idle time starts the demonstration of the player's character (0, the
-// default): the recorded stage run, which ends by itself. The player's
-// files stay as they were.
+// whose idle time starts the demonstration of the player's character: the
+// recorded practice run, which ends by itself. The player's files stay as
+// they were but for the character their options keep.
 TEST(SampleData, WithoutInputTheProgramShowsADemonstrationAndLeavesThePlayersFiles) {
-    const std::string generator = Generator(), program = Program();
+    const std::string program = Program();
     if (program.empty()) GTEST_SKIP() << "the program was not found";
     ScratchFolder folder;
     const fs::path set = folder.Path() / "set";
-    ASSERT_EQ(Shell("'" + generator + "' '" + set.string() + "'"), 0);
+    ASSERT_TRUE(sample_data::WriteSampleSet(sample_data::BuildSampleSet(), set.string()));
     const fs::path errors = folder.Path() / "stderr.txt", digests = folder.Path() / "digests.txt";
     auto run = [&](int frames) {
         return Shell(
@@ -137,13 +165,26 @@ TEST(SampleData, WithoutInputTheProgramShowsADemonstrationAndLeavesThePlayersFil
             " KOLVAREN_DIGEST='" + digests.string() + "' '" + program + "' '" +
             (set / "environment.txt").string() + "' 2>'" + errors.string() + "' >/dev/null");
     };
-    // A first start makes the player's files; the second runs from the boot
-    // screen through a demonstration into the next opening.
+    // A first start makes the player's files (character 0, the default); the
+    // second runs from the boot screen through a demonstration into the next
+    // opening. Under the sanitizers the player's character is first made 3,
+    // as an ending leaves it, for the short demonstration 93, after which
+    // the next is 0.
     ASSERT_EQ(run(300), 0) << Slurp(errors);
+    const u32 character = kSanitized ? 3 : 0, next = kSanitized ? 0 : 1;
+    if (kSanitized) {
+        std::string state = Slurp(set / "state.dat");
+        ASSERT_GE(state.size(), 20u);
+        u32 options = 0;
+        std::memcpy(&options, state.data() + 16, 4);
+        options = (options & ~kOptCharacter) | character << 14;
+        std::memcpy(state.data() + 16, &options, 4);
+        std::ofstream(set / "state.dat", std::ios::binary | std::ios::trunc) << state;
+    }
     const auto before = Files(set);
     const sample_data::DemoRecording* demo = nullptr;
     for (const sample_data::DemoRecording& d : sample_data::SampleDemonstrations())
-        if (d.entry == 90) demo = &d;
+        if (d.entry == 90 + character) demo = &d;
     ASSERT_NE(demo, nullptr);
     EXPECT_EQ(run(6500 + static_cast<int>(demo->frames) + 300), 0) << Slurp(errors);
     const std::string messages = Slurp(errors);
@@ -167,8 +208,8 @@ TEST(SampleData, WithoutInputTheProgramShowsADemonstrationAndLeavesThePlayersFil
     ASSERT_TRUE(shown != modes.end()) << visited;
     EXPECT_EQ(shown->second, static_cast<int>(demo->frames)) << visited;
     // The one change: the option word that "state.dat" keeps at offset 16
-    // holds the character of the next demonstration, 1 (the demonstration
-    // steps it; the program saves its options as it closes).
+    // holds the character of the next demonstration (the demonstration steps
+    // it; the program saves its options as it closes).
     const auto after = Files(set);
     EXPECT_EQ(after.size(), before.size());
     for (auto [name, bytes] : after) {
@@ -179,8 +220,8 @@ TEST(SampleData, WithoutInputTheProgramShowsADemonstrationAndLeavesThePlayersFil
             std::memcpy(&now, bytes.data() + 16, 4);
             std::memcpy(&then, old->second.data() + 16, 4);
             EXPECT_EQ(now & ~kOptCharacter, then & ~kOptCharacter);
-            EXPECT_EQ(then & kOptCharacter, 0u);
-            EXPECT_EQ(now & kOptCharacter, 1u << 14);
+            EXPECT_EQ(then & kOptCharacter, character << 14);
+            EXPECT_EQ(now & kOptCharacter, next << 14);
             bytes.replace(16, 4, old->second, 16, 4);
         }
         EXPECT_TRUE(old->second == bytes) << name << " changed";

@@ -282,6 +282,7 @@ struct DemoPass {
     bool nameEntry = false;
     bool continueAsked = false;
     bool lastLifeLost = false;
+    u32 syncTime = 0;  // the recording clock's time reached
     std::vector<u64> digests;
 };
 
@@ -300,6 +301,7 @@ DemoPass PlayDemo(GameModeRig& rig, int limit) {
     }
     pass.lowest = theWorld.m_requests.LowestSetBit();
     pass.ended = rig.Ended();
+    pass.syncTime = theWorld.m_replay.SyncTime();
     rig.Leave();
     pass.digests.assign(rig.Digests().begin() + static_cast<std::ptrdiff_t>(from),
                         rig.Digests().end());
@@ -350,6 +352,8 @@ TEST(SampleDemonstrations, EachPlaysTheSameTwiceAndEndsByItself) {
             EXPECT_EQ(played.nameEntry, d->nameEntry);
             EXPECT_FALSE(played.continueAsked);
             EXPECT_FALSE(played.lastLifeLost);
+            // Recorded at 60 frames a second: a sync mark every 5 seconds.
+            EXPECT_NEAR(played.syncTime, 5000.0 + 5000.0 * (d->frames / 300), 5000.0);
             if (pass == 0) {
                 first = played.digests;
                 continue;

@@ -198,7 +198,8 @@ void CheckScripts() {
 
 // Every demonstration played in the demonstration mode on the set as
 // written, one after another, each from the default record tables: it must
-// start, never ask for a continue and end by itself within its frames.
+// start, never lose its last life or ask for a continue, and end by itself
+// within its frames.
 void CheckDemonstrations(const std::string& folder, const Entries& entries) {
     fixtures::GameModeRig rig(std::map<u16, std::vector<u8>>(entries.begin(), entries.end()));
     // On the set's own folder: a demonstration writes no file there.
@@ -219,25 +220,24 @@ void CheckDemonstrations(const std::string& folder, const Entries& entries) {
         if (!rig.Enter(kModeDemo)) {
             Fault(name + " is refused by the demonstration mode");
             rig.Leave();
-            continue;
+            return;
         }
-        bool asked = false;
+        bool asked = false, lost = false;
         for (u32 frame = 0; frame < header.frames && !rig.Ended(); ++frame) {
             rig.Run(1);
             asked = asked || w.m_continuePrompt != 0;
+            lost = lost || w.m_lives.GetLives() == 0;
         }
         const bool done = rig.Ended() && w.m_requests.LowestSetBit() == kReqDone;
         rig.Leave();
+        if (lost) Fault(name + " loses its last life");
         if (asked) Fault(name + " asks for a continue");
         if (!done)
             Fault(name + " does not end by itself within its " + std::to_string(header.frames) +
                   " frames");
+        if (lost || asked || !done) return;  // the rest would play on a world it left
     }
 }
-
-}  // namespace
-
-namespace {
 
 struct Built {
     FileSet files;
