@@ -14,6 +14,7 @@
 #include "flow/replay/replay_recorder.h"
 #include "flow/tasks/trial_stage.h"
 #include "tests/support/game_mode_fixture.h"
+#include "tests/support/mode_rig_test.h"
 #include "tests/support/replay_writer.h"
 #include "tests/support/script_writer.h"
 #include "world/effects/effect_family41.h"

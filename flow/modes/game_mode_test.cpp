@@ -15,6 +15,7 @@
 #include "engine/platform/input_device.h"
 #include "flow/replay/replay_recorder.h"
 #include "tests/support/game_mode_fixture.h"
+#include "tests/support/mode_rig_test.h"
 #include "tests/support/script_writer.h"
 #include "world/effects/effect_family41.h"
 #include "world/objects/call_trace.h"

@@ -16,6 +16,7 @@
 #include "flow/tasks/front_end_scenes.h"
 #include "tests/support/front_end_data.h"
 #include "tests/support/game_mode_fixture.h"
+#include "tests/support/mode_rig_test.h"
 #include "tests/support/random_peek.h"
 #include "tests/support/screen_rle_encoder.h"
 #include "tests/support/spawn_log.h"

@@ -1,6 +1,5 @@
 #include "tests/support/game_mode_fixture.h"
 
-#include <algorithm>
 #include <utility>
 
 #include "engine/app/game_world.h"
@@ -12,7 +11,6 @@
 #include "tests/support/front_end_data.h"
 #include "tests/support/kgd_writer.h"
 #include "tests/support/script_writer.h"
-#include "world/objects/call_trace.h"
 #include "world/objects/world_digest.h"
 
 namespace fixtures {
@@ -187,45 +185,5 @@ i32 GameModeRig::RunMode(i32 mode, int maxFrames) {
     Leave();
     return m_frame->m_mode;
 }
-
-void ModeRigTest::TearDown() {
-    theCallTrace = nullptr;
-    rig.reset();
-}
-
-void ModeRigTest::MakeRig(const std::map<u16, std::vector<u8>>& entries) {
-    theCallTrace = nullptr;
-    rig.reset();
-    rig = std::make_unique<GameModeRig>(entries);
-}
-
-void ModeRigTest::Trace() {
-    trace.clear();
-    theCallTrace = &trace;
-}
-
-int ModeRigTest::Count(const std::string& call) const {
-    return static_cast<int>(std::count(trace.begin(), trace.end(), call));
-}
-
-std::vector<std::string> ModeRigTest::CallsStartingWith(
-    std::initializer_list<const char*> prefixes) const {
-    std::vector<std::string> calls;
-    for (const std::string& s : trace)
-        for (const char* prefix : prefixes)
-            if (s.rfind(prefix, 0) == 0) {
-                calls.push_back(s);
-                break;
-            }
-    return calls;
-}
-
-void ModeRigTest::ScriptMovesAndShots(u64 until) {
-    for (u64 f = 1; f < until; f += 5)
-        rig->MouseAt(f, static_cast<i32>(f % 7) - 3, static_cast<i32>(f % 3) - 1);
-    for (u64 f = 2; f < until; f += 9) rig->TapButton(f, 0);
-}
-
-CGameWorld& ModeRigTest::W() { return theWorld; }
 
 }  // namespace fixtures

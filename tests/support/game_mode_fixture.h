@@ -6,11 +6,8 @@
 // short scripts for the sequences), scripted input by frame wait, and steps
 // to enter a mode, run n of its frames and leave it. The world digest after
 // every logic frame is kept.
-#include <gtest/gtest.h>
-
 #include <array>
 #include <functional>
-#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
@@ -21,8 +18,6 @@
 #include "engine/host/input_script.h"
 #include "tests/support/record_writer.h"
 #include "tests/support/scratch_folder.h"
-
-class CGameWorld;
 
 namespace fixtures {
 
@@ -95,28 +90,6 @@ class GameModeRig {
     host::InputScript m_script;
     std::vector<u64> m_digests;
     bool m_ended = false;
-};
-
-// The base of a suite of whole-mode tests: a fresh rig for every test
-// (MakeRig for another archive, dropping the old one first) and the call
-// trace, off again when the test ends.
-class ModeRigTest : public ::testing::Test {
-  protected:
-    void SetUp() override { MakeRig(); }
-    void TearDown() override;
-    void MakeRig(const std::map<u16, std::vector<u8>>& entries = {});
-    // Starts a new trace of the calls into `trace`.
-    void Trace();
-    int Count(const std::string& call) const;
-    // The trace entries that begin with one of the prefixes, in order.
-    std::vector<std::string> CallsStartingWith(std::initializer_list<const char*> prefixes) const;
-    // Input that plays like a player: a mouse move every 5 waits and a tap
-    // of button 1 every 9, from waits 1 and 2 until `until`.
-    void ScriptMovesAndShots(u64 until);
-    static CGameWorld& W();
-
-    std::unique_ptr<GameModeRig> rig;
-    std::vector<std::string> trace;
 };
 
 }  // namespace fixtures
