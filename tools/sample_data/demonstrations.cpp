@@ -44,7 +44,7 @@ constexpr DemoPlan kDemoPlans[] = {
     {93, 0, 4},  // the extra stage 1
     {94, 1, 4},  // the extra stage 2
     {95, 4, 4},  // the extra stage 5
-    {96, 8, 0},  // the first special run
+    {96, 6, 4},  // the extra stage 7
     {97, 7, 4},  // the extra final boss
 };
 // clang-format on
