@@ -193,11 +193,13 @@ TEST(SampleData, WithoutInputTheProgramShowsADemonstrationAndLeavesThePlayersFil
     // with its number of frames: the demonstration's, which stops on its
     // recording's last frame, well before the frame limit would stop it.
     std::vector<std::pair<int, int>> modes;
+    // A line: logic frame, mode, digest (and what follows).
     std::istringstream lines(Slurp(digests));
-    unsigned long long frame = 0;
-    int mode = 0;
-    std::string digest;
-    while (lines >> frame >> mode >> digest) {
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream fields(line);
+        unsigned long long frame = 0;
+        int mode = 0;
+        if (!(fields >> frame >> mode)) continue;
         if (modes.empty() || modes.back().first != mode) modes.emplace_back(mode, 0);
         ++modes.back().second;
     }
