@@ -18,6 +18,7 @@
 #include "engine/app/game_world.h"
 #include "flow/modes/game_mode.h"
 #include "tests/program/frame_log.h"
+#include "tests/support/sanitized_build.h"
 #include "tests/support/scratch_folder.h"
 #include "tools/sample_data/sample_pilot.h"
 
@@ -28,11 +29,7 @@ using program_checks::FirstDifference;
 using program_checks::FrameLog;
 using program_checks::KeepFrames;
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
+using fixtures::kSanitized;
 
 // A demonstration ends by itself well within this many frames.
 constexpr int kDemoFrames = 40000;

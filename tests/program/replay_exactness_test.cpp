@@ -23,6 +23,7 @@
 #include "player/capture.h"
 #include "player/player_units.h"
 #include "tests/program/frame_log.h"
+#include "tests/support/sanitized_build.h"
 #include "tools/sample_data/sample_pilot.h"
 
 namespace {
@@ -33,11 +34,7 @@ using program_checks::FrameLog;
 using program_checks::KeepFrames;
 using sample_data::MakeSampleRig;
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
+using fixtures::kSanitized;
 
 struct GameCase {
     const char* name;

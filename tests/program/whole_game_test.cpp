@@ -25,6 +25,7 @@
 #include "flow/overlays/overlay_family51.h"
 #include "flow/replay/replay_recorder.h"
 #include "tests/program/frame_log.h"
+#include "tests/support/sanitized_build.h"
 #include "tools/sample_data/sample_pilot.h"
 #include "world/objects/world_digest.h"
 
@@ -32,11 +33,7 @@ namespace {
 
 using fixtures::GameModeRig;
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
+using fixtures::kSanitized;
 
 // Frame waits the pilot flies for, and the most the driver may run.
 constexpr int kPilotFrames = 400000;

@@ -20,17 +20,14 @@
 #include "engine/platform/picture_paths.h"
 #include "tests/support/replay_writer.h"
 #include "tests/support/rom_writer.h"
+#include "tests/support/sanitized_build.h"
 #include "tests/support/scratch_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
+using fixtures::kSanitized;
 
 // Runs a shell command; its exit status (-1 when it did not exit).
 int Shell(const std::string& command) {

@@ -37,6 +37,7 @@
 #include "flow/tasks/front_end_scenes.h"
 #include "flow/tasks/stage_controllers.h"
 #include "tests/support/game_mode_fixture.h"
+#include "tests/support/sanitized_build.h"
 #include "tests/support/scratch_folder.h"
 #include "tools/sample_data/sample_data.h"
 #include "tools/sample_data/sample_pilot.h"
@@ -46,11 +47,7 @@ namespace {
 
 using fixtures::GameModeRig;
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
+using fixtures::kSanitized;
 
 // The bosses that break up on their own rule once beaten, not through the
 // kill path, and otherwise only leave across the top or left edge: gone from
