@@ -35,7 +35,7 @@ void SetSystemKeyDevices(SystemKeyDevices* devices) {
     theKeyDevices = devices != nullptr ? devices : &theWorldDevices;
 }
 
-void ResetWorld(i32 kunLevel, i32 shouBonus, i32 lives, i32 continues) {
+void ClearObjectLists() {
     CGameWorld& w = theWorld;
     w.m_playerList.Clear();
     w.m_enemyList.Clear();
@@ -44,6 +44,11 @@ void ResetWorld(i32 kunLevel, i32 shouBonus, i32 lives, i32 continues) {
     w.m_effectList.Clear();
     w.m_overlayList.Clear();
     w.m_taskList.Clear();
+}
+
+void ResetWorld(i32 kunLevel, i32 shouBonus, i32 lives, i32 continues) {
+    CGameWorld& w = theWorld;
+    ClearObjectLists();
     // Every object is gone: the handles of the new scene start afresh.
     RestartObjectHandles();
     w.m_emitters.ResetAll();

@@ -7,6 +7,9 @@
 
 // Empties every list and resets every part of the world. lives -1: endless.
 void ResetWorld(i32 kunLevel, i32 shouBonus, i32 lives, i32 continues);
+
+// Empties the seven object lists (only the lists), in the reset's order.
+void ClearObjectLists();
 // One logic step: emitters, the seven lists, the band scroll.
 void UpdateWorld();
 // Draws the emitters and the six drawn lists; the score and lives displays too with withHud.
@@ -16,11 +19,10 @@ void UpdateMenuWorld();
 // Acts on the frame's key code (only its low byte counts).
 void HandleSystemKey(u32 code);
 
-
 // The devices the system keys act on: the world's own screen, sound and
 // music by default. Tests put a recorder in their place.
 class SystemKeyDevices {
-public:
+  public:
     virtual ~SystemKeyDevices() = default;
     virtual void SaveScreenshot();
     virtual void SetSoundSwitches(u8 stereo, u8 enabled);

@@ -52,17 +52,6 @@ void RaiseClearGrade(u32 grade) {
 // The next demonstration's character: 0, 1, 2 in turn; 3 goes back to 0.
 u32 NextDemoCharacter(u32 character) { return character == 0 ? 1 : character == 1 ? 2 : 0; }
 
-void ClearObjectLists() {
-    CGameWorld& w = theWorld;
-    w.m_playerList.Clear();
-    w.m_enemyList.Clear();
-    w.m_playerShotList.Clear();
-    w.m_enemyShotList.Clear();
-    w.m_effectList.Clear();
-    w.m_overlayList.Clear();
-    w.m_taskList.Clear();
-}
-
 void StopMusic() {
     TraceCall("music.Stop");
     theWorld.m_music.Stop();
@@ -87,30 +76,6 @@ void RunJudge() {
     CCollisionJudge::SweepPlayerShotsVsEnemies(&w.m_playerShotList, &w.m_enemyList);
     TraceCall("judge.SweepPlayerSideVsEnemyShots");
     CCollisionJudge::SweepPlayerSideVsEnemyShots(&w.m_playerList, &w.m_enemyShotList);
-}
-
-// The game-state words every play starts from; the demonstration is not a
-// playback for the rest of the system.
-void ZeroPlayWords(i16 level) {
-    CGameWorld& w = theWorld;
-    w.m_releaseLasers = 0;
-    w.m_liveLasers = 0;
-    w.m_lasersFired = 0;
-    w.m_lasersPending = 0;
-    w.m_laserHits = 0;
-    w.m_frameCount = 0;
-    w.m_tickCount = 0;
-    w.m_level = level;
-    w.m_shotsSuppressed = 0;
-    w.m_podsRecall = 0;
-    w.m_continuePrompt = 0;
-    w.m_replaying = 0;
-    w.m_progress.Assign(0);
-    w.m_sightVisible = 1;
-    w.m_timer.SetClock(0);
-    w.m_speedClockMark = 0;
-    w.m_speedSyncMark = 0;
-    w.m_speedRatio = 0;
 }
 
 }  // namespace
@@ -222,6 +187,8 @@ bool CMainFrame::EnterDemo() {
     w.m_options.SetTo(kOptCaptureShield, header.captureShield);
     w.m_options.SetField(kOptCharacter, static_cast<u32>(header.character));
     ZeroPlayWords(header.level);
+    // The demonstration is not a playback for the rest of the system.
+    w.m_replaying = 0;
 
     SetScenePalette(1, -255);
     w.m_input.SetLocked(false);

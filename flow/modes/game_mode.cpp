@@ -185,23 +185,7 @@ bool CMainFrame::EnterGame() {
 
     // After the reset: the lasers cleared with the effect list have already
     // counted themselves off.
-    w.m_releaseLasers = 0;
-    w.m_liveLasers = 0;
-    w.m_lasersFired = 0;
-    w.m_lasersPending = 0;
-    w.m_laserHits = 0;
-    w.m_frameCount = 0;
-    w.m_tickCount = 0;
-    w.m_level = header.level;
-    w.m_shotsSuppressed = 0;
-    w.m_podsRecall = 0;
-    w.m_continuePrompt = 0;
-    w.m_progress.Assign(0);
-    w.m_sightVisible = 1;
-    w.m_timer.SetClock(0);
-    w.m_speedClockMark = 0;
-    w.m_speedSyncMark = 0;
-    w.m_speedRatio = 0;
+    ZeroPlayWords(header.level);
 
     SetScenePalette(1, -255);
 
@@ -246,6 +230,27 @@ void CMainFrame::ReadPlayInput() {
         TraceCall("replay.RecordFrame");
         w.m_replay.RecordFrame(w.m_pad);
     }
+}
+
+void ZeroPlayWords(i16 level) {
+    CGameWorld& w = theWorld;
+    w.m_releaseLasers = 0;
+    w.m_liveLasers = 0;
+    w.m_lasersFired = 0;
+    w.m_lasersPending = 0;
+    w.m_laserHits = 0;
+    w.m_frameCount = 0;
+    w.m_tickCount = 0;
+    w.m_level = level;
+    w.m_shotsSuppressed = 0;
+    w.m_podsRecall = 0;
+    w.m_continuePrompt = 0;
+    w.m_progress.Assign(0);
+    w.m_sightVisible = 1;
+    w.m_timer.SetClock(0);
+    w.m_speedClockMark = 0;
+    w.m_speedSyncMark = 0;
+    w.m_speedRatio = 0;
 }
 
 bool WaitForShownFrame(CMainFrame& frame) {

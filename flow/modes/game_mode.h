@@ -27,3 +27,8 @@ std::string StepSpeedLine(u32 clock, u32 sync);
 // speed 0 or below, every speed-th otherwise); a shown frame first waits for
 // its frame (four waits at speed 0), counting the ticks.
 bool WaitForShownFrame(CMainFrame& frame);
+
+// The game-state words every play starts from (lasers, counts, level,
+// progress, the sight, the clock and the speed marks); `m_replaying` is the
+// caller's.
+void ZeroPlayWords(i16 level);
