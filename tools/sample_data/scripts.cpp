@@ -13,12 +13,14 @@
 #include "engine/app/app_flags.h"
 #include "engine/platform/screen.h"
 #include "flow/overlays/overlay_family51.h"
+#include "flow/tasks/opening_scenes.h"
 #include "flow/tasks/stage_controllers.h"
 #include "flow/tasks/task_family61.h"
 #include "player/player_units.h"
 #include "tests/support/script_writer.h"
 #include "tools/sample_data/sample_data.h"
 #include "world/effects/effect_family41.h"
+#include "world/effects/effect_family4f.h"
 
 namespace sample_data {
 namespace {
@@ -397,7 +399,61 @@ std::vector<u8> Preamble(const Stage& s) {
         .Bytes();
 }
 
-// An ending, the practice end: pictures, a song and a short wait.
+// The two endings of a game. The ending picture fills the screen from slot
+// 3, bursts of explosions go off over it, and the end banner of a cleared
+// run closes the ending once a button is pressed after it has opened. The
+// ending scene darkens the screen at its frame 180 (and would bring its own
+// picture only after more than three minutes); the fade sequence turns it
+// white at once (for 29 seconds). Fades of the brightness bring the
+// picture out of the black or the white.
+struct Ending {
+    u16 script;
+    u32 picture;  // of slot 3
+    u32 song;
+    TypeId scene;  // the ending scene or the fade sequence
+    u16 showFrom;  // the frame the picture shows from
+    i32 fadeFrom;  // the brightness the picture comes from at showFrom + 1
+    i32 fadeStep;
+};
+constexpr Ending kEndings[] = {
+    // After the seven stages: the stage fades to black, the ending scene
+    // turns the screen black at 180 and the picture comes up in its colours.
+    {61, 160, 16, kTaskEndingScene, 180, -255, 2},
+    // After the final boss: from the white of the fade sequence.
+    {62, 161, 17, kTaskFadeSequence, 0, 255, -1},
+};
+// The frame the end banner opens on; it shows from 119 frames later.
+constexpr u16 kEndingBanner = 1800;
+
+std::vector<u8> EndingScript(const Ending& e) {
+    std::array<u32, kScriptPictureSlots> ids;
+    ids.fill(kPictureNothing);
+    ids[0] = 7;  // the common sheets: explosions and the name entry's cursor
+    ids[1] = 8;
+    ids[3] = e.picture;
+    ScriptWriter w;
+    w.LoadPictures(0, ids)
+        .SetBands(0, 0, 0, Bands(Hue(9, 1)))
+        .PlayMusic(0, e.song)
+        .SpawnTask(0, 0, 0, e.scene, 0);
+    if (e.showFrom > 0) w.SpawnTask(0, 0, -255, kTaskBrightnessFade, static_cast<u32>(-4));
+    w.SpawnEffect(e.showFrom, 0, 0, kEffectEndingPicture, 0)
+        .SpawnTask(static_cast<u16>(e.showFrom + 1), e.fadeFrom, 0, kTaskBrightnessFade,
+                   static_cast<u32>(e.fadeStep));
+    // Bursts over the picture, two at a time, every three seconds.
+    for (u16 t = static_cast<u16>(e.showFrom + 300); t + 60 < kEndingBanner; t += 180) {
+        const i32 k = t / 180;
+        w.SpawnEffect(t, 120 + (k * 149) % 400, 90 + (k * 83) % 150, kEffectExplosion, 0)
+            .SpawnEffect(t, 520 - (k * 97) % 400, 250 + (k * 61) % 140, kEffectExplosion, 0);
+    }
+    // The banner holds the script for good.
+    return w.SpawnOverlay(kEndingBanner, 0, 0, kOverlayEndBanner, 1)
+        .End(static_cast<u16>(kEndingBanner + 1))
+        .Bytes();
+}
+
+// The ends no game reaches and the extra ending: pictures, a song and a
+// short wait.
 std::vector<u8> Closing(u32 backdrop, u32 song, u16 length) {
     std::array<u32, kScriptPictureSlots> ids;
     ids.fill(kPictureNothing);
@@ -429,8 +485,7 @@ void AddScripts(Entries& entries) {
     entries[45] = Preamble(kStages[0]);
     for (int i = 1; i <= 7; ++i) entries[static_cast<u16>(52 + i)] = Preamble(kStages[i]);
     // The endings and the practice end.
-    entries[61] = Closing(160, 16, 600);
-    entries[62] = Closing(161, 17, 600);
+    for (const Ending& e : kEndings) entries[e.script] = EndingScript(e);
     entries[63] = Closing(162, 16, 600);
     entries[64] = Closing(163, 17, 600);
     entries[75] = PracticeEnd();
