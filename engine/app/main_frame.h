@@ -165,6 +165,9 @@ public:
     // frame of a play mode.
     std::function<void(u64 wait)> m_onFrameWaited;
     std::function<void()> m_onLogicFrame;
+    // For checks without a display: the demonstration draws and presents
+    // nothing (its waits and its logic are as ever).
+    bool m_demoUndrawn = false;
 
 private:
     void RunMode();

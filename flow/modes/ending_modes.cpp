@@ -208,8 +208,11 @@ bool CMainFrame::StepDemo() {
     CGameWorld& w = theWorld;
     TraceCall("frame.WaitFrame");
     WaitFrame();
-    TraceCall("frame.PresentFrame");
-    PresentFrame();
+    const bool drawn = !m_demoUndrawn;
+    if (drawn) {
+        TraceCall("frame.PresentFrame");
+        PresentFrame();
+    }
 
     TraceCall("script.Step");
     if (w.m_script.Step() && w.m_script.Finished()) w.m_requests.Set(kReqDone);
@@ -237,11 +240,13 @@ bool CMainFrame::StepDemo() {
     }
 
     w.m_frameCount += 1;
-    DrawBands();
+    if (drawn) DrawBands();
     RunJudge();
     StepWorld();
-    TraceCall("world.DrawWorld");
-    DrawWorld(true);
+    if (drawn) {
+        TraceCall("world.DrawWorld");
+        DrawWorld(true);
+    }
     NoteLogicFrame();
     return w.m_requests.m_bits == 0;
 }

@@ -271,25 +271,34 @@ TEST_F(EndingModesTest, ADemonstrationRepeatsARecordedGame) {
 
     std::map<u16, std::vector<u8>> entries = scripts;
     entries[kDemoEntry + 2] = fixtures::MakeDemoEntry(spec);
-    MakeRig(entries);
-    const u32 player = kDefaultOptions | (2u << 14);
-    W().m_options.Assign(player);
-    ASSERT_TRUE(rig->Enter(kModeDemo));
-    EXPECT_EQ(W().m_replaying, 0);
-    EXPECT_EQ(W().m_demoRunning, 1);
-    EXPECT_TRUE(W().m_options.Test(kOptCaptureShield));
-    W().m_input.SetMode(8, 320, 240, false);
-    const int steps = rig->Run(kFrames + 40);
-    EXPECT_GT(steps, kFrames);
-    EXPECT_LT(steps, kFrames + 40);
-    EXPECT_EQ(W().m_requests.m_bits, kReqDone);
-    const std::vector<u64> played = rig->Digests();
-    ASSERT_GE(played.size(), live.size());
-    EXPECT_TRUE(std::equal(live.begin(), live.end(), played.begin()));
-    rig->Leave();
-    EXPECT_EQ(rig->Frame().m_mode, kModeOpening);
-    EXPECT_EQ(W().m_demoRunning, 0);
-    EXPECT_EQ(W().m_options.m_bits, kDefaultOptions) << "character 2 steps to 0";
+    // Drawn, and for a check without a display undrawn: the same world.
+    for (const bool undrawn : {false, true}) {
+        SCOPED_TRACE(undrawn ? "undrawn" : "drawn");
+        MakeRig(entries);
+        rig->Frame().m_demoUndrawn = undrawn;
+        const u32 player = kDefaultOptions | (2u << 14);
+        W().m_options.Assign(player);
+        ASSERT_TRUE(rig->Enter(kModeDemo));
+        EXPECT_EQ(W().m_replaying, 0);
+        EXPECT_EQ(W().m_demoRunning, 1);
+        EXPECT_TRUE(W().m_options.Test(kOptCaptureShield));
+        W().m_input.SetMode(8, 320, 240, false);
+        const u32 presents = W().m_screen.m_presentCount;
+        const u64 waits = rig->Frame().FramesWaited();
+        const int steps = rig->Run(kFrames + 40);
+        EXPECT_GT(steps, kFrames);
+        EXPECT_LT(steps, kFrames + 40);
+        EXPECT_EQ(W().m_requests.m_bits, kReqDone);
+        EXPECT_EQ(rig->Frame().FramesWaited() - waits, static_cast<u64>(steps));
+        EXPECT_EQ(W().m_screen.m_presentCount - presents, undrawn ? 0u : static_cast<u32>(steps));
+        const std::vector<u64> played = rig->Digests();
+        ASSERT_GE(played.size(), live.size());
+        EXPECT_TRUE(std::equal(live.begin(), live.end(), played.begin()));
+        rig->Leave();
+        EXPECT_EQ(rig->Frame().m_mode, kModeOpening);
+        EXPECT_EQ(W().m_demoRunning, 0);
+        EXPECT_EQ(W().m_options.m_bits, kDefaultOptions) << "character 2 steps to 0";
+    }
 }
 
 // Entries for every demonstration character: game id 10 + c, 300 frames.

@@ -224,9 +224,18 @@ const StageRun kStageRuns[] = {
     // giant boss of family 0x2d.
     {"special0", kSpecial | Sub(0), 43, {65}, 20000, {0x2c000002, 0x2c000003, 0x2c00000a},
      {0x2c000001, 0x2c000008}},
-    {"special1", kSpecial | Sub(1), 46, {73}, 20000, {}, {0x2a00000a}},
+    {"special1", kSpecial | Sub(1), 46, {66, 67, 68, 69, 70, 71, 72, 73}, 32000,
+     {0x23000006, 0x2300000c, 0x29000007, 0x2900000d}, {0x2a00000a}},
     {"special3", kSpecial | Sub(3), 88, {74}, 30000, {0x2c000011, 0x2c000013},
      {0x2c000010, 0x2d000018}},
+    // The extra stages, each a remix of its stage's kinds with no boss.
+    {"extra1", 0 | Sub(4), 56, {66}, 5000, {0x23000006, 0x2300000c}, {}},
+    {"extra2", 1 | Sub(4), 60, {67}, 5000, {}, {}},
+    {"extra3", 2 | Sub(4), 64, {68}, 5000, {}, {}},
+    {"extra4", 3 | Sub(4), 68, {69}, 5000, {}, {}},
+    {"extra5", 4 | Sub(4), 72, {70}, 5000, {}, {}},
+    {"extra6", 5 | Sub(4), 76, {71}, 5000, {}, {}},
+    {"extra7", 6 | Sub(4), 80, {72}, 7000, {0x29000007, 0x2900000d}, {}},
     {"extra8", 7 | Sub(4), 84, {73}, 12000, {}, {0x2a00000a}},
 };
 // clang-format on

@@ -199,12 +199,15 @@ void CheckScripts() {
 // Every demonstration played in the demonstration mode on the set as
 // written, one after another, each from the default record tables: it must
 // start, never lose its last life or ask for a continue, and end by itself
-// within its frames.
+// within its frames. Only the logic runs: what ends a demonstration is the
+// world alone, and no pixel of its frames is looked at here (the tests draw
+// every frame of every demonstration).
 void CheckDemonstrations(const std::string& folder, const Entries& entries) {
     fixtures::GameModeRig rig(std::map<u16, std::vector<u8>>(entries.begin(), entries.end()));
     // On the set's own folder: a demonstration writes no file there.
     CDataFile::SetSearchPaths((folder + "/").c_str(), nullptr, nullptr);
     rig.Frame().m_onLogicFrame = nullptr;
+    rig.Frame().m_demoUndrawn = true;
     CGameWorld& w = theWorld;
     for (u16 id = kDemoEntry; id < kExtraDemoEntry + 4; ++id) {
         const std::string name = "demonstration " + std::to_string(id);

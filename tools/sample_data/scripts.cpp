@@ -266,6 +266,157 @@ constexpr WaveGroup kWaves[] = {
 };
 // clang-format on
 
+// The extra stages: each a shorter, denser remix of its own stage's waves
+// (the extra stage of script s remixes the stage of script s - 20). A row
+// starts the stage's first group of that kind (its count, places and param)
+// at a frame of its own, its spawns `every` frames apart (0: the stage's
+// spacing). No extra stage has a boss of its own: the run through all seven
+// meets the final boss's zoom-in boss at its end.
+struct Remix {
+    u16 script;
+    u16 at;
+    TypeId kind;
+    u16 every;
+};
+constexpr u16 kExtraToStage = 20;
+// clang-format off
+constexpr Remix kRemixes[] = {
+    // Extra stage 1.
+    {66, 120,  0x23000002, 0},   // dipping swoopers
+    {66, 200,  0x23000003, 0},   // gliders
+    {66, 330,  0x23000001, 0},   // slow risers
+    {66, 420,  0x23000005, 0},   // a snake
+    {66, 560,  0x23000004, 0},   // braking gunships
+    {66, 700,  0x23000007, 0},   // drifters
+    {66, 820,  0x23000008, 0},   // carriers
+    {66, 960,  0x23000009, 0},   // dashers from behind
+    {66, 1060, 0x2300000a, 0},   // floor hoppers
+    {66, 1180, 0x2300000b, 0},   // escort pairs
+    {66, 1360, 0x2300000d, 0},   // split hulks
+    {66, 1560, 0x23000010, 0},   // balloons
+    {66, 1700, 0x23000011, 0},   // blinkers
+    {66, 1860, 0x23000012, 0},   // strafers
+    {66, 1980, 0x23000002, 0},
+    // Extra stage 2.
+    {67, 120,  0x24000001, 0},   // swinging fliers
+    {67, 160,  0x24000002, 0},
+    {67, 300,  0x24000005, 0},   // spring orbiters
+    {67, 380,  0x24000006, 0},
+    {67, 520,  0x24000007, 0},   // weaving climbers
+    {67, 660,  0x24000008, 0},   // fast fliers
+    {67, 780,  0x24000009, 0},   // a falling chain
+    {67, 900,  0x2400000c, 0},   // a rising chain
+    {67, 1040, 0x2400000b, 0},   // turret ships
+    {67, 1180, 0x2400000d, 0},   // hoppers
+    {67, 1300, 0x2400000e, 0},   // drifters
+    {67, 1420, 0x24000010, 0},   // pursuers
+    {67, 1560, 0x2400000f, 0},   // swoopers
+    {67, 1700, 0x24000008, 0},
+    // Extra stage 3.
+    {68, 120,  0x25000001, 0},   // warp-in fliers
+    {68, 220,  0x25000002, 0},
+    {68, 380,  0x25000003, 0},   // lungers
+    {68, 540,  0x25000004, 0},   // blinking turrets
+    {68, 720,  0x25000005, 0},   // darts
+    {68, 860,  0x25000006, 0},   // ghost dashers
+    {68, 960,  0x25000007, 0},
+    {68, 1100, kTaskLineWipe, 0},  // the line wipe
+    {68, 1160, 0x25000008, 0},   // dart carriers
+    {68, 1500, 0x25000003, 0},
+    {68, 1640, 0x25000005, 0},
+    // Extra stage 4.
+    {69, 120,  0x2600000d, 0},   // plain fliers
+    {69, 240,  0x26000003, 0},
+    {69, 360,  0x26000004, 0},
+    {69, 480,  0x2600000e, 0},   // a file of divers
+    {69, 600,  0x26000007, 0},
+    {69, 720,  0x26000009, 0},
+    {69, 860,  0x2600000f, 0},   // a file of swingers
+    {69, 980,  0x26000010, 0},   // turners
+    {69, 1100, 0x2600000b, 0},
+    {69, 1220, 0x26000011, 0},   // five-way gunships
+    {69, 1340, 0x26000013, 0},   // pendulums
+    {69, 1480, 0x26000014, 0},   // ring bombers
+    {69, 1620, 0x26000015, 0},
+    {69, 1740, 0x26000016, 0},   // braking snipers
+    {69, 1880, 0x26000017, 0},   // vertical gunships
+    // Extra stage 5.
+    {70, 120,  0x27000001, 0},   // looping fliers
+    {70, 220,  0x27000002, 0},   // band turners
+    {70, 360,  0x27000003, 0},   // braking gunners
+    {70, 500,  0x27000005, 0},   // return swingers
+    {70, 620,  0x27000004, 0},   // a hovering gunship
+    {70, 760,  0x27000006, 0},   // vertical steppers
+    {70, 880,  0x27000007, 0},   // left cruisers
+    {70, 1000, 0x27000008, 0},   // U-turners
+    {70, 1140, 0x27000009, 0},   // curving gunners
+    {70, 1300, 0x2700000b, 0},   // escorts
+    {70, 1420, 0x2700000c, 0},   // spiral gunships
+    {70, 1640, 0x2700000d, 0},   // a crossing gunship
+    {70, 1800, 0x2700000e, 0},   // a file of rammers
+    {70, 1920, 0x27000001, 0},
+    // Extra stage 6.
+    {71, 120,  0x28000001, 0},   // paddlers
+    {71, 220,  0x28000002, 0},   // dipping shuttles
+    {71, 340,  0x28000003, 0},   // leapers
+    {71, 460,  0x28000004, 0},   // pendulum swimmers
+    {71, 580,  0x28000005, 0},   // masked shooters
+    {71, 700,  0x28000006, 0},   // returners
+    {71, 820,  0x28000007, 0},   // diagonal snipers
+    {71, 940,  0x28000009, 0},   // lane runners
+    {71, 1060, 0x2800000a, 0},   // dipping divers
+    {71, 1180, 0x2800000b, 0},   // swim hoppers
+    {71, 1300, 0x2800000c, 0},   // turning shooters
+    {71, 1420, 0x2800000e, 0},   // wide swingers
+    {71, 1540, 0x2800000f, 0},   // rightward swimmers
+    {71, 1660, 0x28000010, 0},   // boomerang swimmers
+    {71, 1780, 0x28000011, 0},   // darting fish
+    // Extra stage 7.
+    {72, 120,  0x29000001, 0},   // swinging enemies
+    {72, 240,  0x29000004, 0},   // stop-and-return fliers
+    {72, 380,  0x29000005, 0},   // warp turrets
+    {72, 540,  0x29000008, 0},   // formation leaders
+    {72, 720,  0x2900000c, 0},   // circling enemies
+    {72, 880,  0x2900000e, 0},   // gunships from the left
+    {72, 1020, 0x29000009, 0},
+    {72, 1200, 0x29000012, 0},   // splitters
+    {72, 1320, 0x29000013, 0},   // fallers
+    {72, 1420, 0x29000014, 0},   // shooters
+    {72, 1580, 0x29000017, 0},   // roaming gunships
+    {72, 1720, 0x29000006, 0},   // the capture target
+    {72, 1800, 0x2900000a, 0},
+};
+// clang-format on
+
+// The stage's group a remix row takes, or none.
+constexpr const WaveGroup* RemixedGroup(const Remix& r) {
+    for (const WaveGroup& g : kWaves)
+        if (g.script == r.script - kExtraToStage && g.kind == r.kind) return &g;
+    return nullptr;
+}
+constexpr bool EveryRemixHasItsGroup() {
+    for (const Remix& r : kRemixes)
+        if (RemixedGroup(r) == nullptr) return false;
+    return true;
+}
+static_assert(EveryRemixHasItsGroup(), "a remix row names a kind its stage does not spawn");
+
+// The groups of a script: its own rows and its remixes, in table order.
+std::vector<WaveGroup> GroupsOf(u16 script) {
+    std::vector<WaveGroup> groups;
+    for (const WaveGroup& g : kWaves)
+        if (g.script == script) groups.push_back(g);
+    for (const Remix& r : kRemixes) {
+        if (r.script != script) continue;
+        WaveGroup g = *RemixedGroup(r);
+        g.script = script;
+        g.at = r.at;
+        if (r.every != 0) g.every = r.every;
+        groups.push_back(g);
+    }
+    return groups;
+}
+
 std::array<u32, kScriptPictureSlots> Slots(u32 sheet, u32 firstParticle, u32 backdrop) {
     std::array<u32, kScriptPictureSlots> ids{};
     ids[0] = 7;
@@ -322,8 +473,7 @@ std::vector<Spawn> Waves(u16 script, u16 length) {
     for (u16 t = 240; t + 60 < length; t += 240)
         spawns.push_back(
             {t, kScriptSpawnEffect, 560 - (t % 7) * 40, 80 + (t % 5) * 80, kEffectExplosion, 0});
-    for (const WaveGroup& g : kWaves) {
-        if (g.script != script) continue;
+    for (const WaveGroup& g : GroupsOf(script)) {
         for (u16 k = 0; k < g.count; ++k)
             spawns.push_back({static_cast<u16>(g.at + k * g.every), g.opcode, g.x + k * g.dx,
                               g.y + k * g.dy, g.kind, g.param});
@@ -339,9 +489,8 @@ u16 StageScriptLength(u16 script) {
     u16 length = 0;
     for (const Stage& s : kStages)
         if (s.script == script) length = s.length;
-    for (const WaveGroup& g : kWaves)
-        if (g.script == script)
-            length = std::max<u16>(length, static_cast<u16>(g.at + (g.count - 1) * g.every + 300));
+    for (const WaveGroup& g : GroupsOf(script))
+        length = std::max<u16>(length, static_cast<u16>(g.at + (g.count - 1) * g.every + 300));
     return length;
 }
 
@@ -353,8 +502,8 @@ u32 StageSheet(u16 script) {
 
 std::vector<TypeId> StageScriptKinds(u16 script) {
     std::vector<TypeId> kinds;
-    for (const WaveGroup& g : kWaves)
-        if (g.script == script && (g.opcode == kScriptSpawnEnemy || g.kind >> 24 >= 0x62) &&
+    for (const WaveGroup& g : GroupsOf(script))
+        if ((g.opcode == kScriptSpawnEnemy || g.kind >> 24 >= 0x62) &&
             std::find(kinds.begin(), kinds.end(), g.kind) == kinds.end())
             kinds.push_back(g.kind);
     return kinds;
