@@ -343,7 +343,8 @@ TEST(SampleDemonstrations, EachPlaysTheSameTwiceAndEndsByItself) {
             "name entry %s, %zu bytes\n",
             entry, d->character, d->stageIndex, d->subOption, d->frames,
             d->nameEntry ? "yes" : "no", d->image.size());
-        if (kSanitized && d->frames > 2000) continue;  // the long runs in the normal build only
+        // Under the sanitizers the extra stages 1, 2 and 5; the rest in the normal build.
+        if (kSanitized && d->frames > 3000) continue;
         const int limit = static_cast<int>(d->frames) + 600;
         std::vector<u64> first;
         for (int pass = 0; pass < 2; ++pass) {
