@@ -29,8 +29,8 @@ namespace {
 // sub-option (4 the extra stages) of each demonstration; the character is
 // the entry's place in its set of four. The idle title shows 90, 91 and 92
 // in turn; 93 follows an ending and 94-97 take their places with the second
-// set. The stage runs are the shortest stages of the set, since the set's
-// check plays every demonstration with every frame drawn.
+// set. The stage runs are the shortest stages of the set, since the tests
+// play every demonstration with every frame drawn, some of them thrice.
 struct DemoPlan {
     u16 entry;
     i32 stageIndex;

@@ -6,7 +6,8 @@
 // starts a drifting emitter, then runs its timed sequence and ends after the
 // field-clear wait and the tally. The preambles bring the ship. Between them
 // run the common explosions and the stage's rows of kWaves: its enemies in
-// timed groups, its stage controllers and at last its boss.
+// timed groups, its stage controllers and at last its boss; an extra stage's
+// rows are its stage's, remixed (kRemixes).
 #include <algorithm>
 #include <array>
 
