@@ -153,6 +153,9 @@ struct StageRun {
     std::vector<TypeId> children;
     // The bosses, which the scripted player must destroy.
     std::vector<TypeId> bosses;
+    // The bosses the player spares until their later phases have made
+    // their parts.
+    std::vector<sample_data::Patience> patience = {};
 };
 
 void PrintTo(const StageRun& run, std::ostream* out) { *out << run.name; }
@@ -173,7 +176,7 @@ TEST_P(SamplePracticeRun, ReachesItsEndWithEveryKindSeenAndTheBossesDestroyed) {
         seen.CheckCells();
     };
     sample_data::FollowNameEntry(*rig);
-    sample_data::ScriptPilot(*rig, stage.budget + 60);
+    sample_data::ScriptPilot(*rig, stage.budget + 60, stage.patience);
     ASSERT_TRUE(rig->Enter(kModeGame));
     // The stage fades in from the black the game mode starts with.
     const int fadeFrames = rig->Run(40);
@@ -212,22 +215,29 @@ const StageRun kStageRuns[] = {
     {"stage4", 3, 23, {49}, 11000, {0x26000001, 0x26000002, 0x26000003, 0x26000004, 0x26000005,
                                    0x26000006, 0x26000007, 0x26000008, 0x26000009, 0x2600000a,
                                    0x2600000b, 0x2600000c, 0x26000018, kTaskColumnSpawner}, {}},
-    // The item carrier 0x2700000f crosses the field in about 300 frames and
-    // breaks up only after 4000 points of damage; it is left out here.
+    // The item carrier 0x2700000f crosses the field in about 300 frames
+    // (never slower than two pixels a frame, wherever it starts) and breaks
+    // up only after 4000 points of damage, some six times what the ship's
+    // guns deal a large body in that time; it is left out here.
     {"stage5", 4, 27, {50}, 16000, {0x2700000a}, {0x27000010}},
     {"stage6", 5, 31, {51}, 21000, {0x28000016, 0x28000018}, {0x28000013, 0x28000014}},
+    // The arm boss makes its sweep bar and whip only in two of its seven
+    // attack phases, drawn at random; the player spares it until both have
+    // shown.
     {"stage7", 6, 35, {52}, 23000, {0x29000003, 0x29000007, 0x2900000d, 0x2900000f, 0x29000010,
-                                   0x29000013, 0x29000016, 0x29000019}, {0x29000002, 0x29000018}},
+                                   0x29000013, 0x29000016, 0x29000019, 0x2900001c, 0x2900001f},
+     {0x29000002, 0x29000018}, {{0x29000018, 1200, {0x2900001c, 0x2900001f}}}},
     {"finalboss", 7, 39, {60}, 27000, {0x2a000002, 0x2a000003, 0x2a000004}, {0x2a000001}},
     // The special runs: two bosses of family 0x2c; the extra stages one after
     // another, the last with the zoom-in boss; the pattern boss and the
-    // giant boss of family 0x2d.
+    // giant boss of family 0x2d, spared in its third form until its
+    // sweeping spring arms have shown.
     {"special0", kSpecial | Sub(0), 43, {65}, 20000, {0x2c000002, 0x2c000003, 0x2c00000a},
      {0x2c000001, 0x2c000008}},
     {"special1", kSpecial | Sub(1), 46, {66, 67, 68, 69, 70, 71, 72, 73}, 32000,
      {0x23000006, 0x2300000c, 0x29000007, 0x2900000d}, {0x2a00000a}},
-    {"special3", kSpecial | Sub(3), 88, {74}, 30000, {0x2c000011, 0x2c000013},
-     {0x2c000010, 0x2d000018}},
+    {"special3", kSpecial | Sub(3), 88, {74}, 30000, {0x2c000011, 0x2c000013, 0x2d00001b},
+     {0x2c000010, 0x2d000018}, {{0x2d000018, 4800, {0x2d00001b}}}},
     // The extra stages, each a remix of its stage's kinds with no boss.
     {"extra1", 0 | Sub(4), 56, {66}, 5000, {0x23000006, 0x2300000c}, {}},
     {"extra2", 1 | Sub(4), 60, {67}, 5000, {}, {}},

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include "enemies/shot_family32.h"
@@ -79,6 +81,8 @@ struct PilotState {
     int sinceLock = 0;
     POINT goal{140, 240};
     bool hasGoal = false;
+    std::vector<Patience> patience;
+    std::set<TypeId> seen;  // every kind the enemy list has held
 };
 
 i32 Reach(i32 a, i32 b) { return a - (a >> 2) + b - (b >> 2); }
@@ -288,13 +292,29 @@ std::vector<POINT> Moves() {
     return moves;
 }
 
+// Whether a boss is being spared: on the field, worn down below its mark,
+// and not all of its awaited kinds seen yet.
+bool Sparing(PilotState& p) {
+    if (p.patience.empty()) return false;
+    for (const CGameObject* o = theWorld.m_enemyList.Head(); o != nullptr; o = o->m_next)
+        p.seen.insert(o->m_typeId);
+    for (const CGameObject* o = theWorld.m_enemyList.Head(); o != nullptr; o = o->m_next)
+        for (const Patience& wait : p.patience) {
+            if (o->m_typeId != wait.boss || o->m_life == 0 || o->m_life >= wait.life) continue;
+            for (const TypeId kind : wait.kinds)
+                if (!p.seen.count(kind)) return true;
+        }
+    return false;
+}
+
 void Fly(fixtures::GameModeRig& rig, PilotState& p, u64 wait) {
     CGameWorld& w = theWorld;
     host::HeadlessInput& input = rig.Input();
     // The name entry is left to its own player.
     if (NameEntryOpen()) return;
+    const bool sparing = Sparing(p);
     // Fire held, and pressed anew every 30 frames.
-    input.SetMouseButton(0, wait % 30 != 0);
+    input.SetMouseButton(0, !sparing && wait % 30 != 0);
     CGameObject* ship = FindShip();
     if (ship == nullptr || ShipWork(*ship).m_entryTimer < 120) {
         input.SetMouseButton(1, false);
@@ -334,7 +354,8 @@ void Fly(fixtures::GameModeRig& rig, PilotState& p, u64 wait) {
         // Not within a few frames of a press of button 1, where the two
         // presses together would make a bomb.
         const u64 phase = wait % 30;
-        if (worth && p.sinceLock > kLockPause && calm == 0 && phase >= 5 && phase <= 26) {
+        if (worth && !sparing && p.sinceLock > kLockPause && calm == 0 && phase >= 5 &&
+            phase <= 26) {
             input.SetMouseButton(1, true);
             p.locking = 1;
         }
@@ -380,10 +401,11 @@ void Fly(fixtures::GameModeRig& rig, PilotState& p, u64 wait) {
 
 }  // namespace
 
-void ScriptPilot(fixtures::GameModeRig& rig, int frames) {
+void ScriptPilot(fixtures::GameModeRig& rig, int frames, std::vector<Patience> patience) {
     CMainFrame& frame = rig.Frame();
     auto state = std::make_shared<PilotState>();
     state->frames = frames;
+    state->patience = std::move(patience);
     frame.m_onFrameWaited = [&rig, state, script = frame.m_onFrameWaited](u64 wait) {
         if (script) script(wait);
         if (wait < static_cast<u64>(state->frames)) Fly(rig, *state, wait);
