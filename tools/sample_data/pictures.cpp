@@ -159,6 +159,12 @@ Canvas FontSheet() {
             c.Text(x + 4, y + 2, std::string(1, word.text[i]), kWhite, 3);
         }
     }
+    // The name entry's empty cell is blank (the default name is ten of it);
+    // its end cell says so.
+    using front_end_text::kEmptyCell, front_end_text::kEndCell;
+    c.Fill(24 * (kEmptyCell >> 3), 24 * (kEmptyCell & 7), 24, 24, kKey);
+    c.Fill(24 * (kEndCell >> 3), 24 * (kEndCell & 7), 24, 24, kKey);
+    c.Text(24 * (kEndCell >> 3) + 3, 24 * (kEndCell & 7) + 8, "END", kWhite);
     return c;
 }
 
@@ -186,6 +192,176 @@ constexpr Backround kBackdrops[] = {
     {9, 13, 640, 480},    {16, 16, 640, 480},   {43, 43, 640, 480},   {160, 163, 640, 480},
     {192, 192, 640, 480}, {193, 193, 480, 180}, {196, 219, 240, 240}, {228, 229, 640, 480},
 };
+
+// The pieces of pictures that show a word: where the game cuts a banner, a
+// question, a menu item, a caption, a digit or a unit glyph from a picture,
+// the rectangle (right and bottom exclusive, as the game cuts it) shows its
+// word, as large as it fits, centred. An empty word leaves the piece clear.
+enum class Ground : u8 {
+    kKey,    // letters on the colour key: the piece lies over the scene
+    kPanel,  // white letters on a dark framed panel
+    kLit,    // a chosen answer: white on a bright panel
+    kUnlit,  // an answer not chosen: grey on a dark panel
+};
+struct WordPiece {
+    u32 picture;
+    i16 left, top, right, bottom;
+    Ground ground;
+    const char* word;
+    u8 colour;  // of the letters on the key (0: white)
+};
+
+constexpr u8 kGold = 1 + 2 * 11 + 10;  // Hue(2, 10)
+
+// clang-format off
+constexpr WordPiece kWordPieces[] = {
+    // The end banner (game over, a cleared run) and the continue question
+    // with its answers, lit and unlit.
+    {14, 0,   0,   255, 63,  Ground::kPanel, "GAME OVER", 0},
+    {14, 0,   160, 255, 223, Ground::kPanel, "CLEARED", 0},
+    {14, 0,   64,  191, 111, Ground::kPanel, "CONTINUE?", 0},
+    {14, 0,   112, 47,  159, Ground::kLit,   "YES", 0},
+    {14, 48,  112, 95,  159, Ground::kLit,   "NO", 0},
+    {14, 96,  112, 143, 159, Ground::kUnlit, "YES", 0},
+    {14, 144, 112, 191, 159, Ground::kUnlit, "NO", 0},
+    // The stage tally: its panel with the labels of its figures (the
+    // figures are drawn into the clear places), and the stage labels.
+    {6, 0,   0,   288, 264, Ground::kKey, "", 0},
+    {6, 0,   0,   48,  45,  Ground::kKey, "STG", kGold},
+    {6, 96,  0,   288, 45,  Ground::kKey, "CLEAR", kGold},
+    {6, 0,   96,  144, 120, Ground::kKey, "SHOT", 0},
+    {6, 0,   144, 72,  168, Ground::kKey, "BONUS", 0},
+    {6, 0,   192, 144, 216, Ground::kKey, "LASER", 0},
+    {6, 0,   240, 72,  264, Ground::kKey, "BONUS", 0},
+    {6, 0,   264, 432, 309, Ground::kKey, "", 0},
+    {6, 0,   264, 47,  308, Ground::kKey, "1", kGold},
+    {6, 48,  264, 95,  308, Ground::kKey, "2", kGold},
+    {6, 96,  264, 143, 308, Ground::kKey, "3", kGold},
+    {6, 144, 264, 191, 308, Ground::kKey, "4", kGold},
+    {6, 192, 264, 239, 308, Ground::kKey, "5", kGold},
+    {6, 240, 264, 287, 308, Ground::kKey, "6", kGold},
+    {6, 288, 264, 335, 308, Ground::kKey, "7", kGold},
+    {6, 336, 264, 383, 308, Ground::kKey, "8", kGold},
+    {6, 384, 264, 431, 308, Ground::kKey, "9", kGold},
+    // The common sheet: the score's and the lives' digits, the score's unit
+    // glyphs (the trailing points glyph, then powers of ten: a digit stands
+    // before its power), the pop-ups' digits 1-9 and their powers (a pop-up
+    // opens a row above its glyph). The gauge frame and the name entry's
+    // cursor beside them stay.
+    {7, 0,   336, 240, 360, Ground::kKey, "", 0},
+    {7, 0,   360, 216, 384, Ground::kKey, "", 0},
+    {7, 0,   384, 144, 432, Ground::kKey, "", 0},
+    {7, 0,   336, 23,  359, Ground::kKey, "0", 0},
+    {7, 24,  336, 47,  359, Ground::kKey, "1", 0},
+    {7, 48,  336, 71,  359, Ground::kKey, "2", 0},
+    {7, 72,  336, 95,  359, Ground::kKey, "3", 0},
+    {7, 96,  336, 119, 359, Ground::kKey, "4", 0},
+    {7, 120, 336, 143, 359, Ground::kKey, "5", 0},
+    {7, 144, 336, 167, 359, Ground::kKey, "6", 0},
+    {7, 168, 336, 191, 359, Ground::kKey, "7", 0},
+    {7, 192, 336, 215, 359, Ground::kKey, "8", 0},
+    {7, 216, 336, 239, 359, Ground::kKey, "9", 0},
+    {7, 0,   384, 23,  407, Ground::kKey, "PT", kGold},
+    {7, 24,  384, 47,  407, Ground::kKey, "E1", kGold},
+    {7, 48,  384, 71,  407, Ground::kKey, "E2", kGold},
+    {7, 72,  384, 95,  407, Ground::kKey, "E3", kGold},
+    {7, 96,  384, 119, 407, Ground::kKey, "E4", kGold},
+    {7, 120, 384, 143, 407, Ground::kKey, "E8", kGold},
+    {7, 0,   360, 23,  383, Ground::kKey, "1", kGold},
+    {7, 24,  360, 47,  383, Ground::kKey, "2", kGold},
+    {7, 48,  360, 71,  383, Ground::kKey, "3", kGold},
+    {7, 72,  360, 95,  383, Ground::kKey, "4", kGold},
+    {7, 96,  360, 119, 383, Ground::kKey, "5", kGold},
+    {7, 120, 360, 143, 383, Ground::kKey, "6", kGold},
+    {7, 144, 360, 167, 383, Ground::kKey, "7", kGold},
+    {7, 168, 360, 191, 383, Ground::kKey, "8", kGold},
+    {7, 192, 360, 215, 383, Ground::kKey, "9", kGold},
+    {7, 0,   408, 23,  431, Ground::kKey, "E1", kGold},
+    {7, 24,  408, 47,  431, Ground::kKey, "E2", kGold},
+    {7, 48,  408, 71,  431, Ground::kKey, "E3", kGold},
+    {7, 72,  408, 95,  431, Ground::kKey, "E4", kGold},
+    {7, 96,  408, 119, 431, Ground::kKey, "E8", kGold},
+    {7, 120, 408, 143, 431, Ground::kKey, "E12", kGold},
+    // The title menu: the title over its items, page 1 and page 2.
+    {10, 0,   0,   383, 127, Ground::kPanel, "KOLVAREN", 0},
+    {10, 0,   136, 127, 167, Ground::kPanel, "START", 0},
+    {10, 0,   176, 63,  207, Ground::kPanel, "RECORDS", 0},
+    {10, 0,   216, 63,  247, Ground::kPanel, "OPTIONS", 0},
+    {10, 0,   256, 63,  287, Ground::kPanel, "QUIT", 0},
+    {10, 160, 136, 383, 167, Ground::kPanel, "GAME - MOUSE", 0},
+    {10, 96,  176, 383, 207, Ground::kPanel, "GAME - KEYS", 0},
+    {10, 96,  216, 319, 247, Ground::kPanel, "PRACTICE - MOUSE", 0},
+    {10, 96,  256, 383, 287, Ground::kPanel, "PRACTICE - KEYS", 0},
+    // The practice select: the stage numbers, the captions of the stages
+    // (the number stands right of the word), of the final boss and of the
+    // special runs, the heading, and the sub-options.
+    {181, 0,   0,   63,  63,  Ground::kKey, "1", kGold},
+    {181, 64,  0,   127, 63,  Ground::kKey, "2", kGold},
+    {181, 128, 0,   191, 63,  Ground::kKey, "3", kGold},
+    {181, 192, 0,   255, 63,  Ground::kKey, "4", kGold},
+    {181, 256, 0,   319, 63,  Ground::kKey, "5", kGold},
+    {181, 320, 0,   383, 63,  Ground::kKey, "6", kGold},
+    {181, 384, 0,   447, 63,  Ground::kKey, "7", kGold},
+    {181, 64,  64,  191, 127, Ground::kKey, "", 0},
+    {181, 0,   64,  64,  127, Ground::kKey, "STAGE", 0},
+    {181, 0,   128, 191, 191, Ground::kKey, "FINAL BOSS", 0},
+    {181, 0,   192, 191, 255, Ground::kKey, "SPECIAL", 0},
+    {181, 0,   256, 143, 303, Ground::kPanel, "PRACTICE", 0},
+    {181, 192, 64,  287, 111, Ground::kKey, "LEVEL 1", 0},
+    {181, 192, 112, 287, 159, Ground::kKey, "LEVEL 2", 0},
+    {181, 192, 160, 287, 207, Ground::kKey, "LEVEL 3", 0},
+    {181, 192, 208, 287, 255, Ground::kKey, "LEVEL 4", 0},
+    {181, 192, 256, 287, 303, Ground::kKey, "EXTRA", 0},
+    {181, 288, 64,  431, 111, Ground::kKey, "RUN A", 0},
+    {181, 288, 112, 431, 159, Ground::kKey, "RUN B", 0},
+    {181, 288, 160, 431, 207, Ground::kKey, "TRIAL", 0},
+    {181, 288, 208, 431, 255, Ground::kKey, "RUN C", 0},
+    // The character select: the way of control, the labels of the first
+    // three characters and the caption of the one chosen.
+    {179, 0, 0,   143, 47,  Ground::kPanel, "MOUSE", 0},
+    {179, 0, 48,  143, 95,  Ground::kPanel, "KEYS", 0},
+    {179, 0, 96,  239, 143, Ground::kKey,   "PILOT 1", 0},
+    {179, 0, 144, 239, 191, Ground::kKey,   "PILOT 2", 0},
+    {179, 0, 192, 239, 239, Ground::kKey,   "PILOT 3", 0},
+    {179, 0, 240, 239, 287, Ground::kPanel, "PILOT 1", 0},
+    {179, 0, 288, 239, 335, Ground::kPanel, "PILOT 2", 0},
+    {179, 0, 336, 239, 383, Ground::kPanel, "PILOT 3", 0},
+    {179, 0, 384, 239, 431, Ground::kPanel, "PILOT 4", 0},
+};
+// clang-format on
+
+void DrawWordPiece(Canvas& c, const WordPiece& p) {
+    const int w = p.right - p.left, h = p.bottom - p.top;
+    u8 ink = p.colour != 0 ? p.colour : kWhite;
+    switch (p.ground) {
+        case Ground::kKey:
+            c.Fill(p.left, p.top, w, h, kKey);
+            break;
+        case Ground::kPanel:
+            c.Fill(p.left, p.top, w, h, Hue(10, 1));
+            c.Frame(p.left, p.top, w, h, Hue(10, 8));
+            break;
+        case Ground::kLit:
+            c.Fill(p.left, p.top, w, h, Hue(4, 6));
+            c.Frame(p.left, p.top, w, h, kWhite);
+            break;
+        case Ground::kUnlit:
+            c.Fill(p.left, p.top, w, h, Grey(12));
+            c.Frame(p.left, p.top, w, h, Grey(30));
+            ink = Grey(40);
+            break;
+    }
+    const std::string word = p.word;
+    if (word.empty()) return;
+    // A text of n letters covers 6 n - 1 dots across and 7 down; it keeps a
+    // margin of a sixteenth of the piece's width and an eighth of its height
+    // each side, and two pixels at least.
+    const int room = w - std::max(4, w / 8), rows = h - std::max(4, h / 4);
+    int scale = 1;
+    while (TextWidth(word, scale + 1) - scale - 1 <= room && 7 * (scale + 1) <= rows) ++scale;
+    const int across = TextWidth(word, scale) - scale;
+    c.Text(p.left + (w - across) / 2, p.top + (h - 7 * scale) / 2, word, ink, scale);
+}
 
 }  // namespace
 
@@ -227,6 +403,8 @@ void AddPictures(FileSet& files) {
                     ? Backdrop(back->width, back->height, hue, name, caption)
                     : CellSheet(640, 720, name.find("48") != std::string::npos ? 48 : 32, hue);
         }
+        for (const WordPiece& piece : kWordPieces)
+            if (piece.picture == id) DrawWordPiece(picture, piece);
         files[Lower(path)] = Kgd(picture);
     }
 }

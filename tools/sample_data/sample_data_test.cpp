@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -122,6 +123,117 @@ TEST(SampleData, TheCheckFindsADamagedFile) {
         ASSERT_TRUE(sample_data::WriteSampleSet(cut, folder.Path().string()));
         EXPECT_FALSE(sample_data::CheckSampleSet(folder.Path().string()))
             << "a demonstration that does not end by itself";
+    }
+}
+
+// A picture of the set as the generator writes it, top row first.
+sample_data::Canvas SetPicture(const sample_data::FileSet& files, u32 id) {
+    std::string path = ResourceString(id);
+    for (char& c : path) c = c == '\\' ? '/' : static_cast<char>(std::tolower(c));
+    const std::vector<u8>& kgd = files.at(path);
+    const int w = kgd[8] | kgd[9] << 8, h = kgd[10] | kgd[11] << 8, stride = (w + 3) & ~3;
+    sample_data::Canvas c(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            c.Put(x, y, kgd[12 + static_cast<std::size_t>(h - 1 - y) * stride + x]);
+    return c;
+}
+
+// Whether the piece shows word as the set's text routine draws it at some
+// scale and place: inside the box round the letters (one pixel wider each
+// side), the pixels of one colour are exactly the letters' dots, and on a
+// keyed piece the rest of that box is the colour key.
+bool ShowsWord(const sample_data::Canvas& piece, const std::string& word, bool keyed) {
+    for (int scale = 1; scale <= 12; ++scale) {
+        const int across = sample_data::TextWidth(word, scale) - scale, down = 7 * scale;
+        sample_data::Canvas dots(across, down);
+        dots.Text(0, 0, word, 1, scale);
+        int firstX = 0;
+        while (dots.At(firstX, 0) == 0 && firstX + 1 < across) ++firstX;
+        for (int y = 1; y + down < piece.height; ++y)
+            for (int x = 1; x + across < piece.width; ++x) {
+                const u8 ink = piece.At(x + firstX, y);
+                if (ink == sample_data::kKey || dots.At(firstX, 0) == 0) continue;
+                bool same = true;
+                for (int j = -1; same && j <= down; ++j)
+                    for (int i = -1; same && i <= across; ++i) {
+                        const bool dot =
+                            i >= 0 && j >= 0 && i < across && j < down && dots.At(i, j);
+                        const u8 p = piece.At(x + i, y + j);
+                        same = dot ? p == ink : p != ink && (!keyed || p == sample_data::kKey);
+                    }
+                if (same) return true;
+            }
+    }
+    return false;
+}
+
+// Where the game cuts a word, a digit or a glyph from a picture, the set's
+// picture shows it; a piece with no word is clear.
+TEST(SampleData, BannerMenuAndGlyphPiecesShowTheirWords) {
+    struct Case {
+        u32 picture;
+        int left, top, right, bottom;  // right and bottom exclusive
+        const char* word;
+        bool keyed;
+    };
+    const Case cases[] = {
+        // The end banners, the continue question, its answers lit and unlit.
+        {14, 0, 0, 255, 63, "GAME OVER", false},
+        {14, 0, 160, 255, 223, "CLEARED", false},
+        {14, 0, 64, 191, 111, "CONTINUE?", false},
+        {14, 0, 112, 47, 159, "YES", false},
+        {14, 48, 112, 95, 159, "NO", false},
+        {14, 96, 112, 143, 159, "YES", false},
+        {14, 144, 112, 191, 159, "NO", false},
+        // The name entry's end cell and its empty cell.
+        {15, 408, 168, 431, 191, "END", true},
+        {15, 408, 144, 431, 167, "", true},
+        // The tally's labels and stage labels; its figures' places are clear.
+        {6, 0, 96, 144, 120, "SHOT", true},
+        {6, 0, 192, 144, 216, "LASER", true},
+        {6, 144, 96, 288, 120, "", true},
+        {6, 72, 240, 288, 264, "", true},
+        {6, 0, 264, 47, 308, "1", true},
+        {6, 384, 264, 431, 308, "9", true},
+        // Score and lives digits, unit glyphs, pop-up glyphs.
+        {7, 0, 336, 23, 359, "0", true},
+        {7, 216, 336, 239, 359, "9", true},
+        {7, 0, 384, 23, 407, "PT", true},
+        {7, 72, 384, 95, 407, "E3", true},
+        {7, 0, 360, 23, 383, "1", true},
+        {7, 120, 408, 143, 431, "E12", true},
+        // The title, the title menu's items, the practice select's and the
+        // character select's captions.
+        {10, 0, 0, 383, 127, "KOLVAREN", false},
+        {10, 0, 136, 127, 167, "START", false},
+        {10, 0, 256, 63, 287, "QUIT", false},
+        {10, 96, 216, 319, 247, "PRACTICE - MOUSE", false},
+        {181, 64, 0, 127, 63, "2", true},
+        {181, 0, 128, 191, 191, "FINAL BOSS", true},
+        {181, 192, 208, 287, 255, "LEVEL 4", true},
+        {181, 288, 160, 431, 207, "TRIAL", true},
+        {179, 0, 48, 143, 95, "KEYS", false},
+        {179, 0, 384, 239, 431, "PILOT 4", false},
+    };
+    sample_data::FileSet files;
+    sample_data::AddPictures(files);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "picture " << c.picture << " (" << c.left << ", "
+                                        << c.top << ") \"" << c.word << "\"");
+        const sample_data::Canvas picture = SetPicture(files, c.picture);
+        ASSERT_LE(c.right, picture.width);
+        ASSERT_LE(c.bottom, picture.height);
+        sample_data::Canvas piece(c.right - c.left, c.bottom - c.top);
+        for (int y = 0; y < piece.height; ++y)
+            for (int x = 0; x < piece.width; ++x)
+                piece.Put(x, y, picture.At(c.left + x, c.top + y));
+        if (*c.word == '\0') {
+            EXPECT_EQ(std::count(piece.pixels.begin(), piece.pixels.end(), sample_data::kKey),
+                      static_cast<long>(piece.pixels.size()));
+        } else {
+            EXPECT_TRUE(ShowsWord(piece, c.word, c.keyed));
+        }
     }
 }
 
