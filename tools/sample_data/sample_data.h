@@ -45,10 +45,11 @@ int TextWidth(const std::string& text, int scale = 1);
 
 // Colours of the sample palette: 0 is the colour key, 1..176 sixteen hues in
 // eleven shades (Hue(h, s), shade 10 the brightest), 180 black, 181..255 a
-// grey ramp up to white.
+// grey ramp up to white. The screen leaves entry 255 black whatever the file
+// says, so the white that shows is 254.
 inline constexpr u8 kKey = 0;
 inline constexpr u8 kBlack = 180;
-inline constexpr u8 kWhite = 255;
+inline constexpr u8 kWhite = 254;
 u8 Hue(int hue, int shade);
 u8 Grey(int level);  // 0..74
 
