@@ -189,8 +189,9 @@ struct Backround {
     int width, height;
 };
 constexpr Backround kBackdrops[] = {
-    {9, 13, 640, 480},    {16, 16, 640, 480},   {43, 43, 640, 480},   {160, 163, 640, 480},
-    {192, 192, 640, 480}, {193, 193, 480, 180}, {196, 219, 240, 240}, {228, 229, 640, 480},
+    {9, 12, 640, 480},    {13, 13, 640, 720},   {16, 16, 640, 480},
+    {43, 43, 640, 480},   {160, 163, 640, 480}, {192, 192, 640, 480},
+    {193, 193, 480, 180}, {196, 219, 240, 240}, {228, 229, 640, 480},
 };
 
 // The pieces of pictures that show a word: where the game cuts a banner, a
@@ -208,7 +209,9 @@ struct WordPiece {
     i16 left, top, right, bottom;
     Ground ground;
     const char* word;
-    u8 colour;  // of the letters on the key (0: white)
+    u8 colour;           // of the letters on the key (0: white)
+    u8 maxScale = 0;     // the largest scale of the letters (0: as large as fits)
+    bool typed = false;  // the word starts at the left (a line typed out)
 };
 
 constexpr u8 kGold = 1 + 2 * 11 + 10;  // Hue(2, 10)
@@ -327,6 +330,81 @@ constexpr WordPiece kWordPieces[] = {
     {179, 0, 288, 239, 335, Ground::kPanel, "PILOT 2", 0},
     {179, 0, 336, 239, 383, Ground::kPanel, "PILOT 3", 0},
     {179, 0, 384, 239, 431, Ground::kPanel, "PILOT 4", 0},
+    // The boot screen: the logo that rises and the two lines typed out.
+    {9, 0, 0, 529, 199, Ground::kPanel, "KOLVAREN", 0},
+    {9, 70, 200, 510, 220, Ground::kKey, "LOAD KOLVAREN", 0, 2, true},
+    {9, 70, 220, 510, 240, Ground::kKey, "RUN", 0, 2, true},
+    // The options menu's parts: the labels of both pages (a column a page,
+    // a row each), the lamps on and off, the digits and the selectors' values.
+    {12, 0, 0, 127, 31, Ground::kKey, "SHIELD", 0, 2},
+    {12, 0, 32, 127, 63, Ground::kKey, "SOUND", 0, 2},
+    {12, 0, 64, 127, 95, Ground::kKey, "MUSIC", 0, 2},
+    {12, 0, 96, 127, 127, Ground::kKey, "PICTURES", 0, 2},
+    {12, 0, 128, 127, 159, Ground::kKey, "BUTTON 1", 0, 2},
+    {12, 0, 160, 127, 191, Ground::kKey, "BUTTON 2", 0, 2},
+    {12, 0, 192, 127, 223, Ground::kKey, "BUTTON 3", 0, 2},
+    {12, 0, 224, 127, 255, Ground::kKey, "NEXT PAGE", 0, 2},
+    {12, 0, 256, 127, 287, Ground::kKey, "EXIT", 0, 2},
+    {12, 128, 0, 255, 31, Ground::kKey, "PORT", 0, 2},
+    {12, 128, 32, 255, 63, Ground::kKey, "BRIGHT", 0, 2},
+    {12, 128, 64, 255, 95, Ground::kKey, "CONTRAST", 0, 2},
+    {12, 128, 96, 255, 127, Ground::kKey, "REMAP", 0, 2},
+    {12, 128, 128, 255, 159, Ground::kKey, "PAGE FLIP", 0, 2},
+    {12, 128, 160, 255, 191, Ground::kKey, "BLINK", 0, 2},
+    {12, 128, 192, 255, 223, Ground::kKey, "CACHE", 0, 2},
+    {12, 128, 224, 255, 255, Ground::kKey, "SND TEST", 0, 2},
+    {12, 128, 256, 255, 287, Ground::kKey, "NEXT PAGE", 0, 2},
+    {12, 256, 0, 319, 31, Ground::kLit, "ON", 0, 2},
+    {12, 256, 32, 319, 63, Ground::kUnlit, "OFF", 0, 2},
+    {12, 256, 64, 319, 95, Ground::kLit, "ON", 0, 2},
+    {12, 256, 96, 319, 127, Ground::kUnlit, "OFF", 0, 2},
+    {12, 256, 128, 319, 159, Ground::kLit, "ON", 0, 2},
+    {12, 256, 160, 319, 191, Ground::kUnlit, "OFF", 0, 2},
+    {12, 0, 288, 31, 319, Ground::kKey, "0", kGold},
+    {12, 32, 288, 63, 319, Ground::kKey, "1", kGold},
+    {12, 64, 288, 95, 319, Ground::kKey, "2", kGold},
+    {12, 96, 288, 127, 319, Ground::kKey, "3", kGold},
+    {12, 128, 288, 159, 319, Ground::kKey, "4", kGold},
+    {12, 160, 288, 191, 319, Ground::kKey, "5", kGold},
+    {12, 192, 288, 223, 319, Ground::kKey, "6", kGold},
+    {12, 224, 288, 255, 319, Ground::kKey, "7", kGold},
+    {12, 256, 288, 287, 319, Ground::kKey, "8", kGold},
+    {12, 288, 288, 319, 319, Ground::kKey, "9", kGold},
+    {12, 0, 320, 95, 352, Ground::kKey, "OFF", 0, 2},
+    {12, 96, 320, 191, 352, Ground::kKey, "ON", 0, 2},
+    {12, 192, 320, 287, 352, Ground::kKey, "STEREO", 0, 2},
+    {12, 0, 352, 95, 384, Ground::kKey, "OFF", 0, 2},
+    {12, 96, 352, 191, 384, Ground::kKey, "CACHE", 0, 2},
+    {12, 192, 352, 287, 384, Ground::kKey, "PRELOAD", 0, 2},
+    // The options' help lines, one 24-pixel line each (a two-line help
+    // takes two), and the menu's caption under them.
+    {13, 0, 0, 383, 23, Ground::kKey, "CAPTURED ENEMIES SHIELD YOU", 0, 2, true},
+    {13, 0, 24, 383, 47, Ground::kKey, "SOUND EFFECTS: OFF, ON,", 0, 2, true},
+    {13, 0, 48, 383, 71, Ground::kKey, "OR ON IN STEREO", 0, 2, true},
+    {13, 0, 72, 383, 95, Ground::kKey, "BACKGROUND MUSIC ON OR OFF", 0, 2, true},
+    {13, 0, 96, 383, 119, Ground::kKey, "PICTURES BEHIND THE TEXT", 0, 2, true},
+    {13, 0, 120, 383, 143, Ground::kKey, "SCREENS, OR PLAIN BLOCKS", 0, 2, true},
+    {13, 0, 144, 383, 167, Ground::kKey, "JOYSTICK BUTTON 1:", 0, 2, true},
+    {13, 0, 168, 383, 191, Ground::kKey, "PRESS A BUTTON TO SET IT", 0, 2, true},
+    {13, 0, 192, 383, 215, Ground::kKey, "JOYSTICK BUTTON 2:", 0, 2, true},
+    {13, 0, 216, 383, 239, Ground::kKey, "PRESS A BUTTON TO SET IT", 0, 2, true},
+    {13, 0, 240, 383, 263, Ground::kKey, "JOYSTICK BUTTON 3:", 0, 2, true},
+    {13, 0, 264, 383, 287, Ground::kKey, "PRESS A BUTTON TO SET IT", 0, 2, true},
+    {13, 0, 288, 383, 311, Ground::kKey, "TO THE OTHER PAGE", 0, 2, true},
+    {13, 0, 312, 383, 335, Ground::kKey, "BACK TO THE TITLE", 0, 2, true},
+    {13, 0, 336, 383, 359, Ground::kKey, "MUSIC PORT: 1 USE, 2 NEXT", 0, 2, true},
+    {13, 0, 360, 383, 383, Ground::kKey, "SCREEN BRIGHTNESS: 1 UP, 2 DOWN", 0, 2, true},
+    {13, 0, 384, 383, 407, Ground::kKey, "SCREEN CONTRAST: 1 UP, 2 DOWN", 0, 2, true},
+    {13, 0, 408, 383, 431, Ground::kKey, "COLOUR REMAP OF THE SCREEN", 0, 2, true},
+    {13, 0, 432, 383, 455, Ground::kKey, "ON OR OFF", 0, 2, true},
+    {13, 0, 456, 383, 479, Ground::kKey, "WAIT FOR THE DISPLAY'S", 0, 2, true},
+    {13, 0, 480, 383, 503, Ground::kKey, "FRAME (PAGE FLIP)", 0, 2, true},
+    {13, 0, 504, 383, 527, Ground::kKey, "BLINKING PIECES", 0, 2, true},
+    {13, 0, 528, 383, 551, Ground::kKey, "ON OR OFF", 0, 2, true},
+    {13, 0, 552, 383, 575, Ground::kKey, "FILE CACHE: OFF, ON,", 0, 2, true},
+    {13, 0, 576, 383, 599, Ground::kKey, "OR ON WITH PRELOAD", 0, 2, true},
+    {13, 0, 600, 383, 623, Ground::kKey, "SOUND TEST: 1 PLAY, 2 NEXT", 0, 2, true},
+    {13, 0, 624, 383, 695, Ground::kPanel, "OPTIONS", 0},
 };
 // clang-format on
 
@@ -356,11 +434,14 @@ void DrawWordPiece(Canvas& c, const WordPiece& p) {
     // A text of n letters covers 6 n - 1 dots across and 7 down; it keeps a
     // margin of a sixteenth of the piece's width and an eighth of its height
     // each side, and two pixels at least.
-    const int room = w - std::max(4, w / 8), rows = h - std::max(4, h / 4);
+    const int room = p.typed ? w - 8 : w - std::max(4, w / 8), rows = h - std::max(4, h / 4);
     int scale = 1;
-    while (TextWidth(word, scale + 1) - scale - 1 <= room && 7 * (scale + 1) <= rows) ++scale;
+    while ((p.maxScale == 0 || scale < p.maxScale) &&
+           TextWidth(word, scale + 1) - scale - 1 <= room && 7 * (scale + 1) <= rows)
+        ++scale;
     const int across = TextWidth(word, scale) - scale;
-    c.Text(p.left + (w - across) / 2, p.top + (h - 7 * scale) / 2, word, ink, scale);
+    const int x = p.typed ? p.left + 4 : p.left + (w - across) / 2;
+    c.Text(x, p.top + (h - 7 * scale) / 2, word, ink, scale);
 }
 
 }  // namespace

@@ -215,6 +215,16 @@ TEST(SampleData, BannerMenuAndGlyphPiecesShowTheirWords) {
         {181, 288, 160, 431, 207, "TRIAL", true},
         {179, 0, 48, 143, 95, "KEYS", false},
         {179, 0, 384, 239, 431, "PILOT 4", false},
+        // The boot screen's typed line; the options' labels, lamps, digits,
+        // selector values, help lines and caption.
+        {9, 70, 220, 510, 240, "RUN", true},
+        {12, 0, 224, 127, 255, "NEXT PAGE", true},
+        {12, 128, 224, 255, 255, "SND TEST", true},
+        {12, 256, 96, 319, 127, "OFF", false},
+        {12, 224, 288, 255, 319, "7", true},
+        {12, 192, 320, 287, 352, "STEREO", true},
+        {13, 0, 360, 383, 383, "SCREEN BRIGHTNESS: 1 UP, 2 DOWN", true},
+        {13, 0, 624, 383, 695, "OPTIONS", false},
     };
     sample_data::FileSet files;
     sample_data::AddPictures(files);
