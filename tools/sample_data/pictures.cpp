@@ -320,16 +320,18 @@ constexpr WordPiece kWordPieces[] = {
     {181, 288, 160, 431, 207, Ground::kKey, "TRIAL", 0},
     {181, 288, 208, 431, 255, Ground::kKey, "RUN C", 0},
     // The character select: the way of control, the labels of the first
-    // three characters and the caption of the one chosen.
+    // three characters and the caption of the one chosen (shown at the
+    // right edge, where only its first 192 pixels are on the screen).
     {179, 0, 0,   143, 47,  Ground::kPanel, "MOUSE", 0},
     {179, 0, 48,  143, 95,  Ground::kPanel, "KEYS", 0},
     {179, 0, 96,  239, 143, Ground::kKey,   "PILOT 1", 0},
     {179, 0, 144, 239, 191, Ground::kKey,   "PILOT 2", 0},
     {179, 0, 192, 239, 239, Ground::kKey,   "PILOT 3", 0},
-    {179, 0, 240, 239, 287, Ground::kPanel, "PILOT 1", 0},
-    {179, 0, 288, 239, 335, Ground::kPanel, "PILOT 2", 0},
-    {179, 0, 336, 239, 383, Ground::kPanel, "PILOT 3", 0},
-    {179, 0, 384, 239, 431, Ground::kPanel, "PILOT 4", 0},
+    {179, 191, 240, 239, 431, Ground::kKey, "", 0},
+    {179, 0, 240, 191, 287, Ground::kPanel, "PILOT 1", 0},
+    {179, 0, 288, 191, 335, Ground::kPanel, "PILOT 2", 0},
+    {179, 0, 336, 191, 383, Ground::kPanel, "PILOT 3", 0},
+    {179, 0, 384, 191, 431, Ground::kPanel, "PILOT 4", 0},
     // The boot screen: the logo that rises and the two lines typed out.
     {9, 0, 0, 529, 199, Ground::kPanel, "KOLVAREN", 0},
     {9, 70, 200, 510, 220, Ground::kKey, "LOAD KOLVAREN", 0, 2, true},

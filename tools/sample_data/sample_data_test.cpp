@@ -214,7 +214,7 @@ TEST(SampleData, BannerMenuAndGlyphPiecesShowTheirWords) {
         {181, 192, 208, 287, 255, "LEVEL 4", true},
         {181, 288, 160, 431, 207, "TRIAL", true},
         {179, 0, 48, 143, 95, "KEYS", false},
-        {179, 0, 384, 239, 431, "PILOT 4", false},
+        {179, 0, 384, 191, 431, "PILOT 4", false},
         // The boot screen's typed line; the options' labels, lamps, digits,
         // selector values, help lines and caption.
         {9, 70, 220, 510, 240, "RUN", true},
