@@ -10,7 +10,6 @@ namespace host {
 
 namespace {
 
-constexpr std::size_t kFrameBytes = static_cast<std::size_t>(kScreenWidth) * kScreenHeight;
 constexpr unsigned kGlRenderer = 0x1F01;  // glGetString's name for the renderer string
 
 // The picture's place in an area of w x h pixels: the largest whole-number
@@ -29,27 +28,6 @@ std::string GlRendererString() {
     if (getString == nullptr) return {};
     const unsigned char* text = getString(kGlRenderer);
     return text != nullptr ? std::string(reinterpret_cast<const char*>(text)) : std::string();
-}
-
-// Converts the frame into rows of Pixel, each source pixel scale x scale.
-template <typename Pixel>
-void ConvertScaled(const u8* frame, const Uint32* colours, u8* to, int pitch, int scale) {
-    for (int y = 0; y < kScreenHeight; ++y) {
-        const u8* from = frame + static_cast<std::ptrdiff_t>(y) * kScreenWidth;
-        u8* row = to + static_cast<std::ptrdiff_t>(y) * scale * pitch;
-        Pixel* out = reinterpret_cast<Pixel*>(row);
-        if (scale == 1) {
-            for (int x = 0; x < kScreenWidth; ++x) out[x] = static_cast<Pixel>(colours[from[x]]);
-            continue;
-        }
-        for (int x = 0; x < kScreenWidth; ++x) {
-            const Pixel c = static_cast<Pixel>(colours[from[x]]);
-            for (int k = 0; k < scale; ++k) out[x * scale + k] = c;
-        }
-        const std::size_t bytes = sizeof(Pixel) * static_cast<std::size_t>(kScreenWidth) * scale;
-        for (int k = 1; k < scale; ++k)
-            std::memcpy(row + static_cast<std::ptrdiff_t>(k) * pitch, row, bytes);
-    }
 }
 
 }  // namespace
@@ -127,9 +105,9 @@ bool SdlVideo::Open(bool fullScreen) {
         std::fprintf(stderr, "SDL could not give the window's surface: %s\n", SDL_GetError());
         return false;
     }
-    m_frame.assign(kFrameBytes, 0);
-    m_haveFrame = false;
+    m_kept.Reset();
     m_clearSurface = true;
+    m_surface = nullptr;
     m_open = true;
     return true;
 }
@@ -138,7 +116,7 @@ void SdlVideo::Close() {
     DestroyRenderer();
     if (m_open && m_fullScreen && m_window != nullptr) SDL_SetWindowFullscreen(m_window, 0);
     m_open = false;
-    m_haveFrame = false;
+    m_kept.Reset();
 }
 
 void SdlVideo::SetVsync(bool on) {
@@ -148,20 +126,12 @@ void SdlVideo::SetVsync(bool on) {
 
 void SdlVideo::Present(const u8* pixels, int pitch, const PaletteEntry* palette) {
     if (!m_open || pixels == nullptr) return;
-    bool changed = !m_haveFrame;
-    for (int y = 0; y < kScreenHeight; ++y) {
-        u8* kept = &m_frame[static_cast<std::size_t>(y) * kScreenWidth];
-        const u8* row = pixels + static_cast<std::ptrdiff_t>(y) * pitch;
-        if (std::memcmp(kept, row, kScreenWidth) == 0) continue;
-        std::memcpy(kept, row, kScreenWidth);
-        changed = true;
-    }
+    bool changed = m_kept.Take(pixels, pitch);
     if (palette != nullptr && std::memcmp(m_palette, palette, sizeof m_palette) != 0) {
         std::memcpy(m_palette, palette, sizeof m_palette);
         m_coloursFormat = SDL_PIXELFORMAT_UNKNOWN;
         changed = true;
     }
-    m_haveFrame = true;
     if (changed) Show();
 }
 
@@ -169,7 +139,7 @@ void SdlVideo::SetPalette(const PaletteEntry* palette) {
     if (palette == nullptr || std::memcmp(m_palette, palette, sizeof m_palette) == 0) return;
     std::memcpy(m_palette, palette, sizeof m_palette);
     m_coloursFormat = SDL_PIXELFORMAT_UNKNOWN;
-    if (m_open && m_haveFrame) Show();
+    if (m_open && m_kept.HasFrame()) Show();
 }
 
 void SdlVideo::HandleEvent(const SDL_Event& event) {
@@ -181,7 +151,7 @@ void SdlVideo::HandleEvent(const SDL_Event& event) {
             !MakeRenderer(SDL_RENDERER_SOFTWARE))
             return;
     } else if (event.type == SDL_RENDER_TARGETS_RESET) {
-        // Nothing to rebuild: the frame is uploaded whole on every show.
+        // Nothing to rebuild; the frame is uploaded whole again below.
     } else if (event.type == SDL_WINDOWEVENT) {
         const Uint8 e = event.window.event;
         if (e == SDL_WINDOWEVENT_SIZE_CHANGED) m_clearSurface = true;
@@ -191,7 +161,9 @@ void SdlVideo::HandleEvent(const SDL_Event& event) {
     } else {
         return;
     }
-    if (m_haveFrame) Show();
+    if (!m_kept.HasFrame()) return;
+    m_kept.MarkAll();
+    Show();
 }
 
 SDL_Rect SdlVideo::PictureRect() const {
@@ -205,6 +177,7 @@ SDL_Rect SdlVideo::PictureRect() const {
 
 void SdlVideo::MakeColours(const SDL_PixelFormat* format) {
     if (format->format == m_coloursFormat) return;
+    m_kept.MarkAll();
     for (int i = 0; i < 256; ++i)
         m_colours[i] = SDL_MapRGB(format, m_palette[i].red, m_palette[i].green, m_palette[i].blue);
     m_coloursFormat = format->format;
@@ -225,11 +198,21 @@ void SdlVideo::ShowThroughRenderer() {
         MakeColours(format);
         SDL_FreeFormat(format);
     }
-    void* texels = nullptr;
-    int pitch = 0;
-    if (SDL_LockTexture(m_texture, nullptr, &texels, &pitch) != 0) return;
-    ConvertScaled<Uint32>(m_frame.data(), m_colours, static_cast<u8*>(texels), pitch, 1);
-    SDL_UnlockTexture(m_texture);
+    // The texture keeps the rows that did not change; each band is locked,
+    // written whole and uploaded on its own.
+    KeptFrame::Bands bands;
+    const int count = m_kept.ChangedBands(bands);
+    for (int i = 0; i < count; ++i) {
+        const RowBand band = bands[static_cast<std::size_t>(i)];
+        const SDL_Rect rows{0, band.first, kScreenWidth, band.rows};
+        void* texels = nullptr;
+        int pitch = 0;
+        if (SDL_LockTexture(m_texture, &rows, &texels, &pitch) != 0) return;
+        ConvertRows(m_kept.Pixels() + static_cast<std::ptrdiff_t>(band.first) * kScreenWidth,
+                    m_colours, static_cast<u8*>(texels), pitch, 4, 1, RowBand{0, band.rows});
+        SDL_UnlockTexture(m_texture);
+    }
+    m_kept.Converted();
     SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
     SDL_RenderClear(m_renderer);
     const SDL_Rect dst = PictureRect();
@@ -244,35 +227,55 @@ void SdlVideo::ShowThroughSurface() {
     const SDL_Rect rect = CentredPicture(surface->w, surface->h);
     const int scale = rect.w / kScreenWidth;
     if (rect.x < 0 || rect.y < 0) return;  // a window smaller than the picture
-    if (m_clearSurface) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    if (surface != m_surface || surface->w != m_surfaceW || surface->h != m_surfaceH) {
+        m_surface = surface;
+        m_surfaceW = surface->w;
+        m_surfaceH = surface->h;
+        m_clearSurface = true;
+    }
+    if (m_clearSurface) {
+        SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+        m_kept.MarkAll();
+    }
     const int bytes = surface->format->BytesPerPixel;
+    KeptFrame::Bands bands;
+    int count = 1;
     if (bytes == 4 || bytes == 2) {
         MakeColours(surface->format);
+        count = m_kept.ChangedBands(bands);
         if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
         u8* to = static_cast<u8*>(surface->pixels) +
                  static_cast<std::ptrdiff_t>(rect.y) * surface->pitch +
                  static_cast<std::ptrdiff_t>(rect.x) * bytes;
-        if (bytes == 4)
-            ConvertScaled<Uint32>(m_frame.data(), m_colours, to, surface->pitch, scale);
-        else
-            ConvertScaled<Uint16>(m_frame.data(), m_colours, to, surface->pitch, scale);
+        for (int i = 0; i < count; ++i)
+            ConvertRows(m_kept.Pixels(), m_colours, to, surface->pitch, bytes, scale,
+                        bands[static_cast<std::size_t>(i)]);
         if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
     } else {
-        // Other pixel sizes: through a 32-bit picture that SDL converts.
+        // Other pixel sizes: the whole frame through a 32-bit picture that
+        // SDL converts.
         SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormat(0, kScreenWidth, kScreenHeight, 32,
                                                               SDL_PIXELFORMAT_ARGB8888);
         if (picture == nullptr) return;
         MakeColours(picture->format);
-        ConvertScaled<Uint32>(m_frame.data(), m_colours, static_cast<u8*>(picture->pixels),
-                              picture->pitch, 1);
+        ConvertRows(m_kept.Pixels(), m_colours, static_cast<u8*>(picture->pixels), picture->pitch,
+                    4, 1, RowBand{0, kScreenHeight});
         SDL_Rect to = rect;
         SDL_BlitScaled(picture, nullptr, surface, &to);
         SDL_FreeSurface(picture);
+        bands[0] = RowBand{0, kScreenHeight};
     }
-    if (m_clearSurface)
+    m_kept.Converted();
+    if (m_clearSurface) {
         SDL_UpdateWindowSurface(m_window);
-    else
-        SDL_UpdateWindowSurfaceRects(m_window, &rect, 1);
+    } else {
+        SDL_Rect rects[KeptFrame::kMaxBands];
+        for (int i = 0; i < count; ++i) {
+            const RowBand band = bands[static_cast<std::size_t>(i)];
+            rects[i] = SDL_Rect{rect.x, rect.y + band.first * scale, rect.w, band.rows * scale};
+        }
+        if (count > 0) SDL_UpdateWindowSurfaceRects(m_window, rects, count);
+    }
     m_clearSurface = false;
     ++m_shown;
 }

@@ -8,11 +8,12 @@
 //   draws in software (SDL's own, or OpenGL on a software rasteriser): the
 //   frame is converted once, into the surface, and the window updated.
 // Either way the palette's colours are worked out only when the palette
-// changes, and a frame the same as the one on screen is not shown again.
+// changes, a frame the same as the one on screen is not shown again, and of
+// a frame that is shown only the rows that changed are converted (the
+// window's surface updated only in their bands); a new palette converts all.
 #include <SDL.h>
 
-#include <vector>
-
+#include "engine/host/frame_bands.h"
 #include "engine/host/host.h"
 
 namespace host {
@@ -52,11 +53,13 @@ class SdlVideo : public Video {
     // The renderer, when the first Open tries one: accelerated and not
     // drawing in software, or none and the window's surface instead.
     void ChoosePath();
-    // Converts the kept frame through the kept palette and shows it.
+    // Converts the kept frame's changed rows through the kept palette and
+    // shows the frame.
     void Show();
     void ShowThroughRenderer();
     void ShowThroughSurface();
-    // The palette's colours in the pixel format (rebuilt when either changed).
+    // The palette's colours in the pixel format (rebuilt when either
+    // changed, which converts the whole frame again).
     void MakeColours(const SDL_PixelFormat* format);
 
     SDL_Window* m_window = nullptr;
@@ -66,10 +69,13 @@ class SdlVideo : public Video {
     bool m_open = false;
     bool m_fullScreen = false;
     bool m_vsync = false;
-    bool m_haveFrame = false;
     // The window's surface needs its borders filled before the next show.
     bool m_clearSurface = true;
-    std::vector<u8> m_frame;
+    // The window's surface last shown into: another one (after a size
+    // change) holds none of the picture.
+    SDL_Surface* m_surface = nullptr;
+    int m_surfaceW = 0, m_surfaceH = 0;
+    KeptFrame m_kept;
     PaletteEntry m_palette[256] = {};
     Uint32 m_colours[256] = {};
     Uint32 m_coloursFormat = SDL_PIXELFORMAT_UNKNOWN;  // of m_colours; unknown: stale

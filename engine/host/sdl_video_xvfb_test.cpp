@@ -98,6 +98,7 @@ struct Seen {
     long greyGot = -1;  // a pixel after a palette change without a present
     long greyWant = -1;
     long sameShown = -1;  // frames shown by presenting one frame again
+    long changes = -1;    // pixels not in their colour over a run of changed frames
 };
 
 constexpr int kDisplayWidth = 1300;
@@ -149,7 +150,7 @@ Seen DrawAndCapture(const std::string& displayName, const PathCase& c) {
             screen.Slot(1)->Row(y)[x] = static_cast<u8>((x + y) % 4 == 0 ? 0 : 200 + x % 50);
     const POINT at{300, 200};
     screen.DrawKeyed(&at, 1, nullptr);
-    const std::vector<u8> frame = back->pixels;
+    std::vector<u8> frame = back->pixels;
 
     NoEvents events;
     const std::string shot =
@@ -200,6 +201,40 @@ Seen DrawAndCapture(const std::string& displayName, const PathCase& c) {
                                   (kDisplayHeight - 480 * scale) / 2, scale);
     }
     if (video.Open(false)) seen.back = showUntilSeen(640, 480, 0, 0, 1);
+
+    // Frames that change some rows, one pixel, the first and last rows,
+    // nothing but the palette, or everything: the window shows each whole.
+    if (seen.back == 0) {
+        seen.changes = 0;
+        u32 seed = 12345;
+        auto next = [&seed] {
+            seed = seed * 1103515245u + 12345u;
+            return seed >> 8;
+        };
+        for (int step = 0; step < 6; ++step) {
+            auto fill = [&](int y, int x0, int x1) {
+                for (int x = x0; x < x1; ++x) back->Row(y)[x] = static_cast<u8>(next());
+            };
+            if (step == 0)
+                for (int y = 100; y < 140; ++y) fill(y, 0, 640);
+            if (step == 1)
+                for (int n = 0; n < 20; ++n) fill(static_cast<int>(next() % 480), 300, 340);
+            if (step == 2)
+                for (int i = 0; i < 256; ++i)
+                    screen.m_currentPalette[i] =
+                        PALETTEENTRY{static_cast<u8>(255 - i), static_cast<u8>(i / 2),
+                                     static_cast<u8>(i * 3), 0};
+            if (step == 3) back->Row(333)[639] ^= 0x55;
+            if (step == 4) {
+                fill(0, 0, 640);
+                fill(479, 0, 640);
+            }
+            if (step == 5)
+                for (int y = 0; y < 480; ++y) fill(y, 0, 640);
+            frame = back->pixels;
+            seen.changes += showUntilSeen(640, 480, 0, 0, 1);
+        }
+    }
     std::remove(shot.c_str());
     screen.Shutdown();
     host::SetHost(std::make_unique<host::HeadlessHost>());
@@ -234,8 +269,9 @@ TEST_P(SdlVideoOnXvfb, ShowsTheFrameThroughThePaletteInAWindowAndFullScreen) {
             unsetenv("SDL_RENDER_DRIVER");
         const Seen seen = DrawAndCapture(display.Name(), c);
         char line[200];
-        std::snprintf(line, sizeof line, "%ld %ld %ld %ld %ld %ld %ld\n", seen.path, seen.window,
-                      seen.full, seen.back, seen.greyGot, seen.greyWant, seen.sameShown);
+        std::snprintf(line, sizeof line, "%ld %ld %ld %ld %ld %ld %ld %ld\n", seen.path,
+                      seen.window, seen.full, seen.back, seen.greyGot, seen.greyWant,
+                      seen.sameShown, seen.changes);
         if (write(fds[1], line, std::strlen(line)) < 0) _exit(2);
         _exit(0);
     }
@@ -248,9 +284,10 @@ TEST_P(SdlVideoOnXvfb, ShowsTheFrameThroughThePaletteInAWindowAndFullScreen) {
     waitpid(child, &status, 0);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
     Seen seen;
-    ASSERT_EQ(std::sscanf(line.c_str(), "%ld %ld %ld %ld %ld %ld %ld", &seen.path, &seen.window,
-                          &seen.full, &seen.back, &seen.greyGot, &seen.greyWant, &seen.sameShown),
-              7)
+    ASSERT_EQ(std::sscanf(line.c_str(), "%ld %ld %ld %ld %ld %ld %ld %ld", &seen.path, &seen.window,
+                          &seen.full, &seen.back, &seen.greyGot, &seen.greyWant, &seen.sameShown,
+                          &seen.changes),
+              8)
         << line;
     EXPECT_EQ(seen.path, static_cast<long>(c.expected));
     EXPECT_EQ(seen.window, 0) << "window pixels shown in another colour";
@@ -259,6 +296,7 @@ TEST_P(SdlVideoOnXvfb, ShowsTheFrameThroughThePaletteInAWindowAndFullScreen) {
     EXPECT_NE(seen.greyWant, -1);
     EXPECT_EQ(seen.greyGot, seen.greyWant);
     EXPECT_EQ(seen.sameShown, 0);
+    EXPECT_EQ(seen.changes, 0) << "pixels of changed frames shown in another colour";
 }
 
 using Path = host::SdlVideo::Path;
