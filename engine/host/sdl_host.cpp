@@ -69,6 +69,19 @@ class TickThread {
         return true;
     }
 
+    // Waits until the tick due at or after when has come and counts it in
+    // seen; false (at once) when no tick runs or when is a period or more
+    // away.
+    bool WaitForTickAtOrAfter(SteadyClock::time_point when, u64& seen) {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        if (!m_thread.joinable() || m_stopping || when - SteadyClock::now() >= m_period)
+            return false;
+        m_ticked.wait_until(lock, when + 2 * m_period,
+                            [&] { return m_lastDeadline >= when || m_stopping; });
+        seen = m_count;
+        return true;
+    }
+
   private:
     void Run(std::chrono::milliseconds period) {
         auto deadline = SteadyClock::now() + period;
@@ -79,6 +92,7 @@ class TickThread {
             m_tick();
             lock.lock();
             ++m_count;
+            m_lastDeadline = deadline;
             m_ticked.notify_all();
             deadline += period;
         }
@@ -90,6 +104,7 @@ class TickThread {
     std::condition_variable m_ticked;
     std::chrono::milliseconds m_period{1};
     u64 m_count = 0;  // ticks since the thread started
+    SteadyClock::time_point m_lastDeadline;  // the last tick's due time
     bool m_stopping = false;
     std::function<void()> m_tick;
 };
@@ -134,7 +149,8 @@ class SdlHost : public Host {
                 .count());
     }
     void SleepMicros(u64 micros) override {
-        std::this_thread::sleep_for(std::chrono::microseconds(micros));
+        const auto until = SteadyClock::now() + std::chrono::microseconds(micros);
+        if (!m_ticks.WaitForTickAtOrAfter(until, m_seenTick)) std::this_thread::sleep_until(until);
     }
     // Sleeps until the next tick, the only thing that can make a frame due:
     // the wait for a tick wakes once, not once per step of a busy loop.
@@ -218,7 +234,7 @@ class SdlHost : public Host {
     std::unique_ptr<SdlAudio> m_audio;
     SteadyClock::time_point m_start;
     TickThread m_ticks;
-    u64 m_seenTick = 0;  // the last tick the busy wait saw
+    u64 m_seenTick = 0;  // the last tick a wait saw
     u64 m_lastPump = 0;  // NowMicros of the last look at the window system
     bool m_pumped = false;
 };

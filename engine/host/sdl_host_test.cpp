@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <time.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -69,6 +70,41 @@ TEST(SdlHost, SixtyFramesTakeAboutOneSecond) {
         EXPECT_TRUE(devices.Logged("OnCdNotify 11"));
     }
     host::SetHost(nullptr);
+}
+
+TEST(SdlHost, SleepsShorterThanATickEndAtATick) {
+    VirtualDisplay display;
+    if (!VirtualDisplay::Installed()) GTEST_SKIP() << "Xvfb is not installed";
+    ASSERT_TRUE(display.Start());
+    setenv("DISPLAY", display.Name().c_str(), 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    std::unique_ptr<host::Host> sdl = host::MakeSdlHost();
+    ASSERT_NE(sdl, nullptr);
+
+    // Without a tick a sleep lasts the time asked.
+    u64 start = sdl->NowMicros();
+    sdl->SleepMicros(3000);
+    EXPECT_GE(sdl->NowMicros() - start, 3000u);
+
+    // With a 4 ms tick every 1 ms sleep lasts at least its 1 ms and ends at
+    // a tick (plain 1 ms sleeps would see one in about four).
+    std::atomic<int> ticks{0};
+    ASSERT_TRUE(sdl->StartTick(4, [&ticks] { ++ticks; }));
+    int endedAtATick = 0;
+    for (int n = 0; n < 40; ++n) {
+        const int before = ticks;
+        start = sdl->NowMicros();
+        sdl->SleepMicros(1000);
+        EXPECT_GE(sdl->NowMicros() - start, 1000u);
+        endedAtATick += ticks != before;
+    }
+    EXPECT_EQ(endedAtATick, 40);
+    // A sleep of a period or more does not wait for a tick.
+    start = sdl->NowMicros();
+    sdl->SleepMicros(9000);
+    EXPECT_GE(sdl->NowMicros() - start, 9000u);
+    EXPECT_TRUE(sdl->StopTick());
 }
 
 }  // namespace
