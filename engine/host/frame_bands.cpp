@@ -18,18 +18,26 @@ constexpr std::size_t kFrameBytes = static_cast<std::size_t>(kScreenWidth) * kSc
 void ConvertRow32(const u8* from, const u32* colours, u32* out) {
     int x = 0;
 #if defined(__SSE2__)
-    // Streaming stores, four pixels at a time: the picture goes on to the
-    // window system or the renderer and is not read again here, so it need
-    // not pass through the cache (writing it was most of presenting's time).
+    // Eight frame pixels read at once, and streaming stores: the picture
+    // goes on to the window system or the renderer and is not read again
+    // here, so it need not pass through the cache (writing it was most of
+    // presenting's time).
     while (x < kScreenWidth && (reinterpret_cast<std::uintptr_t>(out + x) & 15) != 0) {
         out[x] = colours[from[x]];
         ++x;
     }
-    for (; x + 4 <= kScreenWidth; x += 4) {
-        const __m128i four = _mm_setr_epi32(
-            static_cast<int>(colours[from[x]]), static_cast<int>(colours[from[x + 1]]),
-            static_cast<int>(colours[from[x + 2]]), static_cast<int>(colours[from[x + 3]]));
-        _mm_stream_si128(reinterpret_cast<__m128i*>(out + x), four);
+    auto four = [colours](u32 bytes) {
+        return _mm_setr_epi32(static_cast<int>(colours[bytes & 0xFF]),
+                              static_cast<int>(colours[(bytes >> 8) & 0xFF]),
+                              static_cast<int>(colours[(bytes >> 16) & 0xFF]),
+                              static_cast<int>(colours[bytes >> 24]));
+    };
+    for (; x + 8 <= kScreenWidth; x += 8) {
+        u64 eight;
+        std::memcpy(&eight, from + x, sizeof eight);
+        _mm_stream_si128(reinterpret_cast<__m128i*>(out + x), four(static_cast<u32>(eight)));
+        _mm_stream_si128(reinterpret_cast<__m128i*>(out + x + 4),
+                         four(static_cast<u32>(eight >> 32)));
     }
 #endif
     for (; x < kScreenWidth; ++x) out[x] = colours[from[x]];

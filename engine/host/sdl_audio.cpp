@@ -6,7 +6,7 @@
 namespace host {
 
 namespace {
-constexpr int kFramesPerCallback = 512;
+constexpr int kFramesPerCallback = 1024;
 }
 
 void SDLCALL SdlAudio::Callback(void* user, Uint8* stream, int length) {

@@ -1,9 +1,12 @@
 #include "engine/host/sdl_host.h"
 
 #include <SDL.h>
+#include <sys/timerfd.h>
+#include <time.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <mutex>
 #include <thread>
@@ -25,23 +28,50 @@ constexpr int kSpinSleepMicros = 200;
 // Events queued by the program itself (a CD track's end) are taken at once.
 constexpr u64 kPumpIntervalMicros = 4000;
 
-// Runs a callback every period on a thread of its own. Deadlines are
-// absolute (start + n x period), so a late wake-up does not push the later
-// ticks back.
+u64 MonotonicNanos() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<u64>(t.tv_sec) * 1000000000u + static_cast<u64>(t.tv_nsec);
+}
+
+timespec ToTimespec(u64 nanos) {
+    timespec t{};
+    t.tv_sec = static_cast<time_t>(nanos / 1000000000u);
+    t.tv_nsec = static_cast<long>(nanos % 1000000000u);
+    return t;
+}
+
+// Runs a callback every period. Deadlines are absolute (start + n x
+// period), so a late wake-up does not push the later ticks back, and each
+// runs exactly once, under the lock.
+//
+// A tick thread runs them while the main thread works. While the main
+// thread waits for a tick it runs them itself, waking at each deadline, and
+// the tick thread's timer is disarmed: every wake-up costs, and one thread
+// waking per tick instead of two (the tick thread, then the waiter it
+// wakes) halves them.
 class TickThread {
   public:
-    ~TickThread() { Stop(); }
+    ~TickThread() {
+        Stop();
+        if (m_timer >= 0) close(m_timer);
+    }
 
     bool Start(u32 periodMs, std::function<void()> tick) {
         Stop();
         if (periodMs == 0 || !tick) return false;
+        if (m_timer < 0) m_timer = timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC);
+        if (m_timer < 0) return false;
         m_stopping = false;
+        m_waiterRuns = false;
         m_tick = std::move(tick);
-        m_period = std::chrono::milliseconds(periodMs);
-        const auto period = std::chrono::milliseconds(periodMs);
+        m_period = static_cast<u64>(periodMs) * 1000000u;
+        m_next = MonotonicNanos() + m_period;
+        Arm(m_next);
         try {
-            m_thread = std::thread([this, period] { Run(period); });
+            m_thread = std::thread([this] { Run(); });
         } catch (const std::system_error&) {
+            Arm(0);
             m_tick = nullptr;
             return false;
         }
@@ -53,59 +83,92 @@ class TickThread {
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_stopping = true;
+            Arm(1);  // long past: the thread wakes at once
         }
-        m_wake.notify_all();
         m_thread.join();
+        Arm(0);
         m_tick = nullptr;
     }
 
     // Waits until a tick comes after the one counted in seen (at once when
     // one came already) and counts it there; false when no tick runs.
     bool WaitForTickAfter(u64& seen) {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        if (!m_thread.joinable() || m_stopping) return false;
-        m_ticked.wait_for(lock, 2 * m_period, [&] { return m_count != seen || m_stopping; });
-        seen = m_count;
-        return true;
+        return WaitRunningTicks([&] { return m_count != seen; }, seen);
     }
 
-    // Waits until the tick due at or after when has come and counts it in
-    // seen; false (at once) when no tick runs or when is a period or more
-    // away.
-    bool WaitForTickAtOrAfter(SteadyClock::time_point when, u64& seen) {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        if (!m_thread.joinable() || m_stopping || when - SteadyClock::now() >= m_period)
-            return false;
-        m_ticked.wait_until(lock, when + 2 * m_period,
-                            [&] { return m_lastDeadline >= when || m_stopping; });
-        seen = m_count;
-        return true;
+    // Waits until the tick due at or after when (monotonic nanoseconds) has
+    // come and counts it in seen; false (at once) when no tick runs or when
+    // is a period or more away.
+    bool WaitForTickAtOrAfter(u64 when, u64& seen) {
+        if (when >= MonotonicNanos() + m_period) return false;
+        return WaitRunningTicks([&] { return m_lastDeadline >= when; }, seen);
     }
 
   private:
-    void Run(std::chrono::milliseconds period) {
-        auto deadline = SteadyClock::now() + period;
-        std::unique_lock<std::mutex> lock(m_mutex);
-        for (;;) {
-            if (m_wake.wait_until(lock, deadline, [this] { return m_stopping; })) return;
-            lock.unlock();
+    // 0 disarms the tick thread's timer.
+    void Arm(u64 deadline) {
+        itimerspec at{};
+        at.it_value = ToTimespec(deadline);
+        timerfd_settime(m_timer, TFD_TIMER_ABSTIME, &at, nullptr);
+    }
+
+    void RunDueLocked(u64 now) {
+        while (m_next <= now) {
             m_tick();
-            lock.lock();
             ++m_count;
-            m_lastDeadline = deadline;
-            m_ticked.notify_all();
-            deadline += period;
+            m_lastDeadline = m_next;
+            m_next += m_period;
+        }
+    }
+
+    template <typename Done>
+    bool WaitRunningTicks(Done done, u64& seen) {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        if (!m_thread.joinable() || m_stopping) return false;
+        m_waiterRuns = true;
+        Arm(0);
+        for (;;) {
+            RunDueLocked(MonotonicNanos());
+            if (done()) break;
+            const timespec next = ToTimespec(m_next);
+            lock.unlock();
+            while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, nullptr) == EINTR) {
+            }
+            lock.lock();
+        }
+        seen = m_count;
+        m_waiterRuns = false;
+        Arm(m_next);
+        return true;
+    }
+
+    void Run() {
+        for (;;) {
+            u64 expired = 0;
+            const ssize_t got = read(m_timer, &expired, sizeof expired);
+            if (got < 0 && errno != EINTR) {
+                const timespec pause = ToTimespec(m_period);
+                nanosleep(&pause, nullptr);
+            }
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (m_stopping) return;
+            // A waiting main thread runs the ticks; it arms the timer again
+            // when it stops waiting.
+            if (m_waiterRuns) continue;
+            RunDueLocked(MonotonicNanos());
+            Arm(m_next);
         }
     }
 
     std::thread m_thread;
     std::mutex m_mutex;
-    std::condition_variable m_wake;
-    std::condition_variable m_ticked;
-    std::chrono::milliseconds m_period{1};
-    u64 m_count = 0;  // ticks since the thread started
-    SteadyClock::time_point m_lastDeadline;  // the last tick's due time
+    int m_timer = -1;  // the tick thread's timer (a timerfd)
+    u64 m_period = 1000000;
+    u64 m_next = 0;          // the next tick's due time, monotonic nanoseconds
+    u64 m_lastDeadline = 0;  // the last tick's due time
+    u64 m_count = 0;         // ticks since the first start
     bool m_stopping = false;
+    bool m_waiterRuns = false;  // the main thread waits and runs the ticks
     std::function<void()> m_tick;
 };
 
@@ -149,8 +212,11 @@ class SdlHost : public Host {
                 .count());
     }
     void SleepMicros(u64 micros) override {
-        const auto until = SteadyClock::now() + std::chrono::microseconds(micros);
-        if (!m_ticks.WaitForTickAtOrAfter(until, m_seenTick)) std::this_thread::sleep_until(until);
+        const u64 until = MonotonicNanos() + micros * 1000u;
+        if (m_ticks.WaitForTickAtOrAfter(until, m_seenTick)) return;
+        const timespec at = ToTimespec(until);
+        while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
+        }
     }
     // Sleeps until the next tick, the only thing that can make a frame due:
     // the wait for a tick wakes once, not once per step of a busy loop.
