@@ -219,6 +219,24 @@ TEST_F(MusicPlayerTest, SongsAreHeardAndMusicOffIsSilent) {
     EXPECT_TRUE(m_errors.empty());
 }
 
+TEST_F(MusicPlayerTest, AStoppedSongIsSilentAtOnce) {
+    // The synthesizer adds no reverb or chorus: nothing rings on after the
+    // last voice (a note of each of a few programs, some of which the
+    // SoundFont sends to the effects).
+    OpenPort();
+    MidiWriter w(96);
+    w.Track().Tempo(0, 500000);
+    for (u8 channel = 0; channel < 8; ++channel)
+        w.Track().Program(0, channel, static_cast<u8>(channel * 11)).Note(0, 960, channel, 60, 120);
+    w.EndAt(Beat(12));
+    InstallArchiveEntries({{2, EncodeSongEntry(w.Bytes())}});
+    ASSERT_TRUE(m_music.PlaySong(1, 2));
+    EXPECT_GT(Pull(kRate / 2), 500);
+    m_music.Stop();
+    Pull(kRate / 100);  // what the synthesizer had made already
+    EXPECT_EQ(Pull(kRate / 10), 0);
+}
+
 TEST_F(MusicPlayerTest, MasterVolumeIsTheSynthesizersGain) {
     OpenPort();
     ASSERT_TRUE(m_music.SetMasterVolume(127));

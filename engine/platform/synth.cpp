@@ -68,6 +68,10 @@ bool CSynth::Load(const std::string& soundFont) {
     fluid_settings_setstr(settings, "player.timing-source", "sample");
     // A General MIDI font is large; only the programs a song uses are read.
     fluid_settings_setint(settings, "synth.dynamic-sample-loading", 1);
+    // No reverb or chorus (the songs play dry): with the light songs of the
+    // game the reverb alone took over a third of the synthesizer's time.
+    fluid_settings_setint(settings, "synth.reverb.active", 0);
+    fluid_settings_setint(settings, "synth.chorus.active", 0);
     fluid_synth_t* synth = new_fluid_synth(settings);
     if (synth == nullptr) {
         delete_fluid_settings(settings);

@@ -1,7 +1,8 @@
 #pragma once
 // The software synthesizer that stands in for a MIDI port: a General MIDI
 // SoundFont played by FluidSynth, its MIDI file player timed by the rendered
-// samples, rendered into the mixer's music bus.
+// samples, rendered into the mixer's music bus. It plays dry: no reverb, no
+// chorus.
 //
 // Songs are played by a small sequencer of our own on top of the
 // synthesizer rather than by FluidSynth's file player: the player sends a
