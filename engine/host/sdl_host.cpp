@@ -24,9 +24,11 @@ using SteadyClock = std::chrono::steady_clock;
 // One step of the busy wait while no tick runs.
 constexpr int kSpinSleepMicros = 200;
 // The window system is asked for new events at most this often: each look
-// costs a round of system calls, and the frame wait pumps every millisecond.
+// costs a round of system calls (a tenth of a core's time at every tick),
+// and the frame wait pumps at every tick. Input is read once a frame, and a
+// key or button pressed and let go between two reads still counts.
 // Events queued by the program itself (a CD track's end) are taken at once.
-constexpr u64 kPumpIntervalMicros = 4000;
+constexpr u64 kPumpIntervalMicros = 8000;
 
 u64 MonotonicNanos() {
     timespec t{};
