@@ -407,6 +407,42 @@ constexpr WordPiece kWordPieces[] = {
     {13, 0, 576, 383, 599, Ground::kKey, "OR ON WITH PRELOAD", 0, 2, true},
     {13, 0, 600, 383, 623, Ground::kKey, "SOUND TEST: 1 PLAY, 2 NEXT", 0, 2, true},
     {13, 0, 624, 383, 695, Ground::kPanel, "OPTIONS", 0},
+    // The trial stage's menu (its heading, its task and how to start), the
+    // phase markers with their phase, the words of the results shown one by
+    // one, and the failure line.
+    {240, 0, 0, 176, 16, Ground::kKey, "TRIAL STAGE", kGold},
+    {240, 0, 240, 224, 304, Ground::kPanel, "HIT 7 TARGETS", 0},
+    {240, 0, 16, 224, 32, Ground::kKey, "BUTTON 1 TO START", 0},
+    {240, 0, 48, 32, 80, Ground::kKey, "1", kGold},
+    {240, 32, 48, 64, 80, Ground::kKey, "2", kGold},
+    {240, 64, 48, 96, 80, Ground::kKey, "3", kGold},
+    {240, 96, 48, 128, 80, Ground::kKey, "4", kGold},
+    {240, 128, 48, 160, 80, Ground::kKey, "5", kGold},
+    {240, 160, 48, 192, 80, Ground::kKey, "6", kGold},
+    {240, 176, 0, 240, 16, Ground::kKey, "TRIAL", 0},
+    {240, 240, 0, 304, 16, Ground::kKey, "STAGE", 0},
+    {240, 224, 16, 320, 32, Ground::kKey, "CLEARED", 0},
+    {240, 320, 16, 384, 32, Ground::kKey, "ALL", 0},
+    {240, 224, 32, 256, 48, Ground::kKey, "7", kGold},
+    {240, 256, 32, 320, 48, Ground::kKey, "TARGETS", 0},
+    {240, 0, 32, 224, 48, Ground::kKey, "TRIAL FAILED", 0},
+    // The results' lines that scroll up from the bottom right, where only
+    // their first 248 pixels are on the screen (lines 11 and 12 are shown
+    // in the other order: the line asking for the button comes last).
+    {241, 0, 0, 416, 416, Ground::kKey, "", 0},
+    {241, 0, 0, 248, 32, Ground::kKey, "TRIAL RESULTS", 0, 2},
+    {241, 0, 32, 248, 64, Ground::kKey, "TARGET 1: DOWN", 0, 2},
+    {241, 0, 64, 248, 96, Ground::kKey, "TARGET 2: DOWN", 0, 2},
+    {241, 0, 96, 248, 128, Ground::kKey, "TARGET 3: DOWN", 0, 2},
+    {241, 0, 128, 248, 160, Ground::kKey, "TARGET 4: DOWN", 0, 2},
+    {241, 0, 160, 248, 192, Ground::kKey, "TARGET 5: DOWN", 0, 2},
+    {241, 0, 192, 248, 224, Ground::kKey, "TARGET 6: DOWN", 0, 2},
+    {241, 0, 224, 248, 256, Ground::kKey, "TARGET 7: DOWN", 0, 2},
+    {241, 0, 256, 248, 288, Ground::kKey, "ALL PHASES CLEAR", 0, 2},
+    {241, 0, 288, 248, 320, Ground::kKey, "GRADE EARNED", 0, 2},
+    {241, 0, 320, 248, 352, Ground::kKey, "WELL DONE", 0, 2},
+    {241, 0, 352, 248, 384, Ground::kKey, "PRESS BUTTON 1", 0, 2},
+    {241, 0, 384, 248, 416, Ground::kKey, "THANK YOU", 0, 2},
 };
 // clang-format on
 

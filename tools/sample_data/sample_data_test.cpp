@@ -225,6 +225,26 @@ TEST(SampleData, BannerMenuAndGlyphPiecesShowTheirWords) {
         {12, 192, 320, 287, 352, "STEREO", true},
         {13, 0, 360, 383, 383, "SCREEN BRIGHTNESS: 1 UP, 2 DOWN", true},
         {13, 0, 624, 383, 695, "OPTIONS", false},
+        // The trial: its menu, a phase marker, the results' words shown one
+        // by one, the failure line, and the results' scrolling lines (the
+        // part on the screen; the rest of a line is clear).
+        {240, 0, 0, 176, 16, "TRIAL STAGE", true},
+        {240, 0, 240, 224, 304, "HIT 7 TARGETS", false},
+        {240, 0, 16, 224, 32, "BUTTON 1 TO START", true},
+        {240, 0, 48, 32, 80, "1", true},
+        {240, 160, 48, 192, 80, "6", true},
+        {240, 176, 0, 240, 16, "TRIAL", true},
+        {240, 240, 0, 304, 16, "STAGE", true},
+        {240, 224, 16, 320, 32, "CLEARED", true},
+        {240, 320, 16, 384, 32, "ALL", true},
+        {240, 224, 32, 256, 48, "7", true},
+        {240, 256, 32, 320, 48, "TARGETS", true},
+        {240, 0, 32, 224, 48, "TRIAL FAILED", true},
+        {241, 0, 0, 248, 32, "TRIAL RESULTS", true},
+        {241, 0, 224, 248, 256, "TARGET 7: DOWN", true},
+        {241, 0, 352, 248, 384, "PRESS BUTTON 1", true},
+        {241, 0, 384, 248, 416, "THANK YOU", true},
+        {241, 248, 0, 416, 416, "", true},
     };
     sample_data::FileSet files;
     sample_data::AddPictures(files);
