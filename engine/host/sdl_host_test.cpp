@@ -28,9 +28,7 @@ TEST(SdlHost, SixtyFramesTakeAboutOneSecond) {
     VirtualDisplay display;
     if (!VirtualDisplay::Installed()) GTEST_SKIP() << "Xvfb is not installed";
     ASSERT_TRUE(display.Start());
-    setenv("DISPLAY", display.Name().c_str(), 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    setenv("SDL_VIDEODRIVER", "x11", 1);
+    display.UseForSdl();
 
     std::unique_ptr<host::Host> made = host::MakeSdlHost();
     ASSERT_NE(made, nullptr);
@@ -76,9 +74,7 @@ TEST(SdlHost, SleepsShorterThanATickEndAtATick) {
     VirtualDisplay display;
     if (!VirtualDisplay::Installed()) GTEST_SKIP() << "Xvfb is not installed";
     ASSERT_TRUE(display.Start());
-    setenv("DISPLAY", display.Name().c_str(), 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    setenv("SDL_VIDEODRIVER", "x11", 1);
+    display.UseForSdl();
     std::unique_ptr<host::Host> sdl = host::MakeSdlHost();
     ASSERT_NE(sdl, nullptr);
 

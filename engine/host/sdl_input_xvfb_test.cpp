@@ -40,9 +40,7 @@ class SdlInputOnXvfb : public ::testing::Test {
         if (!VirtualDisplay::Installed()) GTEST_SKIP() << "Xvfb is not installed";
         if (access(kXdotool, X_OK) != 0) GTEST_SKIP() << "xdotool is not installed";
         ASSERT_TRUE(m_display.Start("800x600x24"));
-        setenv("DISPLAY", m_display.Name().c_str(), 1);
-        setenv("SDL_VIDEODRIVER", "x11", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        m_display.UseForSdl();
         auto sdl = host::MakeSdlHost();
         ASSERT_NE(sdl, nullptr);
         host::SetHost(std::move(sdl));

@@ -260,9 +260,7 @@ TEST_P(SdlVideoOnXvfb, ShowsTheFrameThroughThePaletteInAWindowAndFullScreen) {
     ASSERT_GE(child, 0);
     if (child == 0) {
         close(fds[0]);
-        setenv("DISPLAY", display.Name().c_str(), 1);
-        setenv("SDL_VIDEODRIVER", "x11", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        display.UseForSdl();
         if (c.renderDriver != nullptr)
             setenv("SDL_RENDER_DRIVER", c.renderDriver, 1);
         else

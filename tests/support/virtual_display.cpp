@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
+
 namespace {
 constexpr const char* kXvfb = "/usr/bin/Xvfb";
 }  // namespace
@@ -59,4 +61,10 @@ void VirtualDisplay::Stop() {
     }
     m_pid = -1;
     m_display.clear();
+}
+
+void VirtualDisplay::UseForSdl() const {
+    setenv("DISPLAY", m_display.c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
 }

@@ -6,7 +6,7 @@
 #include <string>
 
 class VirtualDisplay {
-public:
+  public:
     VirtualDisplay() = default;
     VirtualDisplay(const VirtualDisplay&) = delete;
     VirtualDisplay& operator=(const VirtualDisplay&) = delete;
@@ -19,8 +19,11 @@ public:
     void Stop();
     // The display name, such as ":3".
     const std::string& Name() const { return m_display; }
+    // Points SDL at this display, its video through X11 and its sound to the
+    // dummy driver, for the rest of the process.
+    void UseForSdl() const;
 
-private:
+  private:
     pid_t m_pid = -1;
     std::string m_display;
 };
