@@ -50,9 +50,16 @@ void CMainFrame::WaitFrame() {
             host.SleepMicros(kInactiveSleepMicros);
             continue;
         }
+        // Counted before the poll: ticks that run between the two make the
+        // sleep below end early, never late.
+        const u64 ticksSeen = host.TickCount();
         const u32 state = theWorld.m_timer.Poll();
         if (state == 0) {
-            host.SleepMicros(kWaitSleepMicros);
+            // Nothing the wait looks at changes before the tick that brings
+            // the frame due, so it sleeps through to that tick and wakes once
+            // a frame; window events wait in their queue meanwhile.
+            if (!host.SleepUntilTick(ticksSeen + theWorld.m_timer.TicksUntilDue()))
+                host.SleepMicros(kWaitSleepMicros);
             continue;
         }
         if (state == 1) {

@@ -33,11 +33,18 @@ void HeadlessHost::Spin() {
         Advance(1000);
 }
 
+bool HeadlessHost::SleepUntilTick(u64 count) {
+    if (m_tickPeriod == 0) return false;
+    while (m_tickPeriod != 0 && m_tickCount < count) Advance(m_nextTick - m_now);
+    return true;
+}
+
 void HeadlessHost::Advance(u64 micros) {
     const u64 end = m_now + micros;
     while (m_tickPeriod != 0 && m_nextTick <= end) {
         m_now = m_nextTick;
         m_nextTick += static_cast<u64>(m_tickPeriod) * 1000;
+        ++m_tickCount;
         if (m_tick) m_tick();
     }
     m_now = end;

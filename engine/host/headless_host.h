@@ -30,6 +30,9 @@ public:
     u32 MinTickPeriod() const override { return m_minTickPeriod; }
     bool StartTick(u32 periodMs, std::function<void()> tick) override;
     bool StopTick() override;
+    u64 TickCount() override { return m_tickCount; }
+    // Moves the clock on to that tick.
+    bool SleepUntilTick(u64 count) override;
 
     void PumpEvents(EventHandler& handler) override;
     void PostCdTrackEnd(u32 token) override { m_pendingCdEnds.push_back(token); }
@@ -52,6 +55,7 @@ public:
     std::string m_title;
     u32 m_tickPeriod = 0;     // ms; 0 while stopped
     u64 m_nextTick = 0;
+    u64 m_tickCount = 0;
     std::function<void()> m_tick;
     bool m_cursorVisible = true;
     u64 m_cursorPutBacks = 0;

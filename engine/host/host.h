@@ -115,6 +115,13 @@ public:
     // runs any more.
     virtual bool StartTick(u32 periodMs, std::function<void()> tick) = 0;
     virtual bool StopTick() = 0;
+    // Ticks run since the tick first started (counted on across StopTick and
+    // StartTick).
+    virtual u64 TickCount() = 0;
+    // Sleeps until tick number count has run (returns at once when it has);
+    // false at once when no tick runs. A wait that knows how many ticks it
+    // needs wakes once instead of at every tick.
+    virtual bool SleepUntilTick(u64 count) = 0;
 
     // Delivers pending window events to the handler (main thread). The SDL
     // host looks at the window system at most every few milliseconds.

@@ -45,9 +45,17 @@ TEST(HeadlessHost, VirtualClockRunsTicksOnTimeAndEventsInOrder) {
     headless.Spin();  // on to the next tick at 12 ms
     EXPECT_EQ(tickTimes, (std::vector<u64>{4000, 8000, 12000}));
     EXPECT_EQ(headless.NowMicros(), 12000u);
+    // A sleep through to a tick ends on it; one that has come ends at once.
+    EXPECT_TRUE(headless.SleepUntilTick(headless.TickCount() + 3));
+    EXPECT_EQ(headless.NowMicros(), 24000u);
+    EXPECT_EQ(headless.TickCount(), 6u);
+    EXPECT_TRUE(headless.SleepUntilTick(2));
+    EXPECT_EQ(headless.NowMicros(), 24000u);
     ASSERT_TRUE(headless.StopTick());
+    EXPECT_FALSE(headless.SleepUntilTick(headless.TickCount() + 1));
     headless.SleepMicros(20000);
-    EXPECT_EQ(tickTimes.size(), 3u);
+    EXPECT_EQ(tickTimes.size(), 6u);
+    EXPECT_EQ(headless.TickCount(), 6u);
 
     headless.m_pendingActivations = {false, true};
     headless.PostCdTrackEnd(5);

@@ -95,7 +95,7 @@ class TickThread {
     // Waits until a tick comes after the one counted in seen (at once when
     // one came already) and counts it there; false when no tick runs.
     bool WaitForTickAfter(u64& seen) {
-        return WaitRunningTicks([&] { return m_count != seen; }, seen);
+        return WaitRunningTicks([&] { return m_count != seen; }, [&] { return m_next; }, seen);
     }
 
     // Waits until the tick due at or after when (monotonic nanoseconds) has
@@ -103,7 +103,21 @@ class TickThread {
     // is a period or more away.
     bool WaitForTickAtOrAfter(u64 when, u64& seen) {
         if (when >= MonotonicNanos() + m_period) return false;
-        return WaitRunningTicks([&] { return m_lastDeadline >= when; }, seen);
+        return WaitRunningTicks([&] { return m_lastDeadline >= when; }, [&] { return m_next; },
+                                seen);
+    }
+
+    // Waits until tick number count has run and counts it in seen, sleeping
+    // through to that tick's deadline and running the ticks due on waking;
+    // false (at once) when no tick runs.
+    bool WaitForTickCount(u64 count, u64& seen) {
+        return WaitRunningTicks([&] { return m_count >= count; },
+                                [&] { return m_next + (count - m_count - 1) * m_period; }, seen);
+    }
+
+    u64 Count() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_count;
     }
 
   private:
@@ -123,8 +137,10 @@ class TickThread {
         }
     }
 
-    template <typename Done>
-    bool WaitRunningTicks(Done done, u64& seen) {
+    // Sleeps until wakeAt (a deadline, asked while done is false) and runs
+    // the ticks due then, until done.
+    template <typename Done, typename WakeAt>
+    bool WaitRunningTicks(Done done, WakeAt wakeAt, u64& seen) {
         std::unique_lock<std::mutex> lock(m_mutex);
         if (!m_thread.joinable() || m_stopping) return false;
         m_waiterRuns = true;
@@ -132,7 +148,7 @@ class TickThread {
         for (;;) {
             RunDueLocked(MonotonicNanos());
             if (done()) break;
-            const timespec next = ToTimespec(m_next);
+            const timespec next = ToTimespec(wakeAt());
             lock.unlock();
             while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, nullptr) == EINTR) {
             }
@@ -234,6 +250,8 @@ class SdlHost : public Host {
         m_ticks.Stop();
         return true;
     }
+    u64 TickCount() override { return m_ticks.Count(); }
+    bool SleepUntilTick(u64 count) override { return m_ticks.WaitForTickCount(count, m_seenTick); }
 
     void PumpEvents(EventHandler& handler) override {
         const u64 now = NowMicros();

@@ -3,6 +3,7 @@
 #include "engine/host/sdl_host.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <time.h>
 
 #include <atomic>
@@ -24,6 +25,13 @@ double ThreadCpuSeconds() {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
+// Times this thread gave the processor away (each sleep's wake-up).
+long ThreadSleeps() {
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_nvcsw;
+}
+
 TEST(SdlHost, SixtyFramesTakeAboutOneSecond) {
     VirtualDisplay display;
     if (!VirtualDisplay::Installed()) GTEST_SKIP() << "Xvfb is not installed";
@@ -43,7 +51,9 @@ TEST(SdlHost, SixtyFramesTakeAboutOneSecond) {
 
         const auto start = std::chrono::steady_clock::now();
         const double cpuStart = ThreadCpuSeconds();
+        const long sleepsStart = ThreadSleeps();
         for (int n = 0; n < 60; ++n) frame.WaitFrame();
+        const long sleeps = ThreadSleeps() - sleepsStart;
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         const double cpu = ThreadCpuSeconds() - cpuStart;
@@ -58,6 +68,9 @@ TEST(SdlHost, SixtyFramesTakeAboutOneSecond) {
         // this thread (a loop of yields within the last tick of every frame
         // keeps it busy a quarter of the time).
         EXPECT_LT(cpu, 0.1 * seconds) << cpu << " s of processor time in " << seconds << " s";
+        // It sleeps through to the tick that brings each frame due: about one
+        // wake-up a frame, where waking at every 4 ms tick takes four or more.
+        EXPECT_LT(sleeps, 60 * 2) << sleeps << " sleeps for 60 frames";
         EXPECT_EQ(theWorld.m_requests.m_bits, 0u);
         // The clock ran for the whole second as well.
         EXPECT_GE(theWorld.m_timer.GetClock(), 900u);

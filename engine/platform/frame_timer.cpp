@@ -73,3 +73,10 @@ u32 CFrameTimer::Poll() {
     }
     return 2;
 }
+
+u32 CFrameTimer::TicksUntilDue() const {
+    const i64 d = static_cast<i64>(m_due.load(std::memory_order_relaxed) -
+                                   m_elapsed.load(std::memory_order_relaxed));
+    if (d <= 0 || m_tick == 0) return 0;
+    return static_cast<u32>((d + m_tick - 1) / m_tick);
+}

@@ -33,6 +33,8 @@ class CFrameTimer {
     // 2: the frame is due (the next one is scheduled); 1: due within one
     // tick; 0: more than one tick to go.
     u32 Poll();
+    // Ticks still to come before the frame is due (0 when it is).
+    u32 TicksUntilDue() const;
     u32 GetClock() const { return m_clock.load(std::memory_order_relaxed); }
     void SetClock(u32 ms) { m_clock.store(ms, std::memory_order_relaxed); }
 
