@@ -212,12 +212,23 @@ struct WordPiece {
     u8 colour;           // of the letters on the key (0: white)
     u8 maxScale = 0;     // the largest scale of the letters (0: as large as fits)
     bool typed = false;  // the word starts at the left (a line typed out)
+    bool tight = false;  // no margin: the letters may come to a pixel of the edge
 };
 
 constexpr u8 kGold = 1 + 2 * 11 + 10;  // Hue(2, 10)
+// A trial target's word while the target appears, faint to bright: Grey(15),
+// Grey(30), Grey(45), Grey(60).
+constexpr u8 kFaint = 181 + 15, kDim = 181 + 30, kMid = 181 + 45, kBright = 181 + 60;
 
 // clang-format off
 constexpr WordPiece kWordPieces[] = {
+    // The name entry's label, left of the letters typed. The record browser
+    // shows the same pixels as the first four of the five font cells of its
+    // label over the scores (the run of cells that starts at column 0 of
+    // font row 2), so the word is one both read: "SCORE" in the four cells,
+    // as large as the font's letters, and the fifth cell clear.
+    {15, 0, 48, 119, 71, Ground::kKey, "", 0},
+    {15, 0, 48, 95, 71, Ground::kKey, "SCORE", 0, 0, false, true},
     // The end banner (game over, a cleared run) and the continue question
     // with its answers, lit and unlit.
     {14, 0,   0,   255, 63,  Ground::kPanel, "GAME OVER", 0},
@@ -426,6 +437,61 @@ constexpr WordPiece kWordPieces[] = {
     {240, 224, 32, 256, 48, Ground::kKey, "7", kGold},
     {240, 256, 32, 320, 48, Ground::kKey, "TARGETS", 0},
     {240, 0, 32, 224, 48, Ground::kKey, "TRIAL FAILED", 0},
+    // The targets: a row of five cells for each of the eight (its param
+    // picks the row and the half), the target itself at the left of its half
+    // and the four frames of its appearing right of it, shown from the far
+    // right (faint) to the target. Each says which phase's target it is;
+    // the one beside the fourth that no shot destroys says so.
+    {240, 160, 80, 192, 111, Ground::kPanel, "T1", 0},
+    {240, 192, 80, 224, 111, Ground::kPanel, "T1", kBright},
+    {240, 224, 80, 256, 111, Ground::kPanel, "T1", kMid},
+    {240, 256, 80, 288, 111, Ground::kPanel, "T1", kDim},
+    {240, 288, 80, 320, 111, Ground::kPanel, "T1", kFaint},
+    {240, 0, 112, 32, 143, Ground::kPanel, "T2", 0},
+    {240, 32, 112, 64, 143, Ground::kPanel, "T2", kBright},
+    {240, 64, 112, 96, 143, Ground::kPanel, "T2", kMid},
+    {240, 96, 112, 128, 143, Ground::kPanel, "T2", kDim},
+    {240, 128, 112, 160, 143, Ground::kPanel, "T2", kFaint},
+    {240, 160, 112, 192, 143, Ground::kPanel, "T3", 0},
+    {240, 192, 112, 224, 143, Ground::kPanel, "T3", kBright},
+    {240, 224, 112, 256, 143, Ground::kPanel, "T3", kMid},
+    {240, 256, 112, 288, 143, Ground::kPanel, "T3", kDim},
+    {240, 288, 112, 320, 143, Ground::kPanel, "T3", kFaint},
+    {240, 0, 144, 32, 175, Ground::kPanel, "T4", 0},
+    {240, 32, 144, 64, 175, Ground::kPanel, "T4", kBright},
+    {240, 64, 144, 96, 175, Ground::kPanel, "T4", kMid},
+    {240, 96, 144, 128, 175, Ground::kPanel, "T4", kDim},
+    {240, 128, 144, 160, 175, Ground::kPanel, "T4", kFaint},
+    {240, 160, 144, 192, 175, Ground::kPanel, "IRON", 0},
+    {240, 192, 144, 224, 175, Ground::kPanel, "IRON", kBright},
+    {240, 224, 144, 256, 175, Ground::kPanel, "IRON", kMid},
+    {240, 256, 144, 288, 175, Ground::kPanel, "IRON", kDim},
+    {240, 288, 144, 320, 175, Ground::kPanel, "IRON", kFaint},
+    {240, 0, 176, 32, 207, Ground::kPanel, "T5", 0},
+    {240, 32, 176, 64, 207, Ground::kPanel, "T5", kBright},
+    {240, 64, 176, 96, 207, Ground::kPanel, "T5", kMid},
+    {240, 96, 176, 128, 207, Ground::kPanel, "T5", kDim},
+    {240, 128, 176, 160, 207, Ground::kPanel, "T5", kFaint},
+    {240, 160, 176, 192, 207, Ground::kPanel, "T6", 0},
+    {240, 192, 176, 224, 207, Ground::kPanel, "T6", kBright},
+    {240, 224, 176, 256, 207, Ground::kPanel, "T6", kMid},
+    {240, 256, 176, 288, 207, Ground::kPanel, "T6", kDim},
+    {240, 288, 176, 320, 207, Ground::kPanel, "T6", kFaint},
+    {240, 0, 208, 32, 239, Ground::kPanel, "T7", 0},
+    {240, 32, 208, 64, 239, Ground::kPanel, "T7", kBright},
+    {240, 64, 208, 96, 239, Ground::kPanel, "T7", kMid},
+    {240, 96, 208, 128, 239, Ground::kPanel, "T7", kDim},
+    {240, 128, 208, 160, 239, Ground::kPanel, "T7", kFaint},
+    // The banner where a target went down: five frames, one every 32
+    // updates, flashing and then dimming.
+    {240, 160, 208, 191, 239, Ground::kKey, "HIT!", kGold},
+    {240, 192, 208, 223, 239, Ground::kKey, "HIT!", 0},
+    {240, 224, 208, 255, 239, Ground::kKey, "HIT!", kGold},
+    {240, 256, 208, 287, 239, Ground::kKey, "HIT!", 0},
+    {240, 288, 208, 319, 239, Ground::kKey, "HIT!", kMid},
+    // The results' two pictures that scroll up beside the lines.
+    {240, 0, 304, 192, 496, Ground::kPanel, "GOOD", kGold},
+    {240, 192, 304, 384, 496, Ground::kPanel, "SHOT", kGold},
     // The results' lines that scroll up from the bottom right, where only
     // their first 248 pixels are on the screen (lines 11 and 12 are shown
     // in the other order: the line asking for the button comes last).
@@ -471,8 +537,9 @@ void DrawWordPiece(Canvas& c, const WordPiece& p) {
     if (word.empty()) return;
     // A text of n letters covers 6 n - 1 dots across and 7 down; it keeps a
     // margin of a sixteenth of the piece's width and an eighth of its height
-    // each side, and two pixels at least.
-    const int room = p.typed ? w - 8 : w - std::max(4, w / 8), rows = h - std::max(4, h / 4);
+    // each side, and two pixels at least (a tight piece one pixel).
+    const int room = p.tight ? w - 2 : p.typed ? w - 8 : w - std::max(4, w / 8);
+    const int rows = p.tight ? h - 2 : h - std::max(4, h / 4);
     int scale = 1;
     while ((p.maxScale == 0 || scale < p.maxScale) &&
            TextWidth(word, scale + 1) - scale - 1 <= room && 7 * (scale + 1) <= rows)

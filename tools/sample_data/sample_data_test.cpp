@@ -177,7 +177,7 @@ TEST(SampleData, BannerMenuAndGlyphPiecesShowTheirWords) {
         const char* word;
         bool keyed;
     };
-    const Case cases[] = {
+    std::vector<Case> cases = {
         // The end banners, the continue question, its answers lit and unlit.
         {14, 0, 0, 255, 63, "GAME OVER", false},
         {14, 0, 160, 255, 223, "CLEARED", false},
@@ -186,9 +186,14 @@ TEST(SampleData, BannerMenuAndGlyphPiecesShowTheirWords) {
         {14, 48, 112, 95, 159, "NO", false},
         {14, 96, 112, 143, 159, "YES", false},
         {14, 144, 112, 191, 159, "NO", false},
-        // The name entry's end cell and its empty cell.
+        // The name entry's end cell and its empty cell; its label, whose
+        // pixels the record browser shows as the first four cells of its
+        // five over the scores (the fifth is clear).
         {15, 408, 168, 431, 191, "END", true},
         {15, 408, 144, 431, 167, "", true},
+        {15, 0, 48, 95, 71, "SCORE", true},
+        {15, 0, 48, 119, 71, "SCORE", true},
+        {15, 95, 48, 119, 71, "", true},
         // The tally's labels and stage labels; its figures' places are clear.
         {6, 0, 96, 144, 120, "SHOT", true},
         {6, 0, 192, 144, 216, "LASER", true},
@@ -245,7 +250,22 @@ TEST(SampleData, BannerMenuAndGlyphPiecesShowTheirWords) {
         {241, 0, 352, 248, 384, "PRESS BUTTON 1", true},
         {241, 0, 384, 248, 416, "THANK YOU", true},
         {241, 248, 0, 416, 416, "", true},
+        // The trial results' two pictures.
+        {240, 0, 304, 192, 496, "GOOD", false},
+        {240, 192, 304, 384, 496, "SHOT", false},
     };
+    // A trial target of param p: its cell at (128 + 160 (p & 1), 80 + 32 (p >> 1)),
+    // 32 x 31, moving 32 to the left each frame of its appearing until it is
+    // at the left of its half; each frame shows the target's word.
+    const char* const targets[] = {"T1", "T2", "T3", "T4", "IRON", "T5", "T6", "T7"};
+    for (int p = 1; p <= 8; ++p)
+        for (int left = 128 + 160 * (p & 1), top = 80 + 32 * (p >> 1); left >= 160 * (p & 1);
+             left -= 32)
+            cases.push_back({240, left, top, left + 32, top + 31, targets[p - 1], false});
+    // The banner of a target down: from (160, 208)-(191, 239), 32 to the right
+    // each 32 updates of its 159.
+    for (int left = 160; left < 160 + 159; left += 32)
+        cases.push_back({240, left, 208, left + 31, 239, "HIT!", true});
     sample_data::FileSet files;
     sample_data::AddPictures(files);
     for (const Case& c : cases) {
