@@ -65,8 +65,9 @@ int main(int argc, char** argv) {
         };
     }
 
-    // The host's clock when each frame wait returned, for measuring late
-    // frames on the SDL host.
+    // The host's clock when each frame wait returned, the mode and the frame
+    // timer's count of late frames so far, for measuring late frames on the
+    // SDL host.
     std::ofstream waitTimes;
     if (const char* path = std::getenv("KOLVAREN_WAIT_LOG")) {
         waitTimes.open(path, std::ios::binary | std::ios::trunc);
@@ -76,7 +77,9 @@ int main(int argc, char** argv) {
         }
         theApp.m_onFrameWaited = [&waitTimes, scripted = theApp.m_onFrameWaited](u64 wait) {
             if (scripted) scripted(wait);
-            waitTimes << wait << ' ' << host::GetHost().NowMicros() << '\n';
+            waitTimes << wait << ' ' << host::GetHost().NowMicros() << ' '
+                      << static_cast<int>(theApp.m_mainFrame->m_mode) << ' '
+                      << theWorld.m_timer.GetLateness().late << '\n';
         };
     }
 

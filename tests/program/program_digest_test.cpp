@@ -145,10 +145,13 @@ TEST(ProgramDigests, TheWaitLogHasALineForEveryFrameWait) {
         "' >/dev/null 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0);
     std::istringstream lines(Slurp(log));
-    u64 wait = 0, micros = 0, count = 0, lastMicros = 0;
-    while (lines >> wait >> micros) {
+    u64 wait = 0, micros = 0, mode = 0, late = 0, count = 0, lastMicros = 0;
+    while (lines >> wait >> micros >> mode >> late) {
         EXPECT_EQ(wait, count);
         EXPECT_GE(micros, lastMicros);
+        // The headless clock moves by itself: no frame is ever taken late.
+        EXPECT_EQ(late, 0u) << wait;
+        EXPECT_NE(mode, 0u) << wait;
         lastMicros = micros;
         ++count;
     }
