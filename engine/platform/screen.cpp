@@ -189,6 +189,7 @@ CScreen::CScreen() = default;
 CScreen::~CScreen() = default;
 
 bool CScreen::Init(const void* window, bool fullscreen) {
+    OpenTextFont();
     m_fullscreen = fullscreen ? 1 : 0;
     host::Video& video = host::GetHost().GetVideo();
     m_video = &video;

@@ -79,6 +79,9 @@ public:
     // error, shuts down and returns false.
     bool Init(const void* window, bool fullscreen);
     bool InitWindowed(const void* window);
+    // Opens the face DrawText uses, once for the process. Init does it, so
+    // the font look-up (some milliseconds) does not fall into a frame.
+    static void OpenTextFont();
     // Releases the slots, the back buffer, the palette and the video; safe to
     // call at any point, also twice.
     void Shutdown();

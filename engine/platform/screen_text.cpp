@@ -117,6 +117,8 @@ bool IsHalfWidth(u32 cp) { return cp < 0x80 || (cp >= 0xFF61 && cp <= 0xFF9F); }
 
 }  // namespace
 
+void CScreen::OpenTextFont() { theTextFont.Face(); }
+
 void CScreen::DrawText(i32 slot, i32 x, i32 y, const char* text, i32 size, i32 fgIndex, i32 bgIndex) {
     // In full screen, text is held back while the palette is about to change.
     if (m_fullscreen && m_pendingPalette != 0) return;
