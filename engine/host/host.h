@@ -98,9 +98,9 @@ public:
     // Microseconds since some start point (free-running).
     virtual u64 NowMicros() = 0;
     // Sleeps at least micros. The SDL host ends a sleep shorter than the
-    // tick's period at the first tick due at or after that time: the frame
-    // wait sleeps 1 ms at a time, and nothing it looks at changes between
-    // two ticks.
+    // tick's period at the first tick due at or after that time: a frame
+    // wait that cannot sleep through to its tick sleeps 1 ms at a time, and
+    // nothing it looks at changes between two ticks.
     virtual void SleepMicros(u64 micros) = 0;
     // One step of a busy wait for the next tick: gives the processor away
     // until the next tick came, or briefly when no tick runs (the headless
