@@ -55,9 +55,13 @@ void CFrameTimer::TimerProc(CFrameTimer* timer) {
         timer->m_heldTicks.fetch_add(1, std::memory_order_relaxed);
 }
 
+i64 CFrameTimer::TimeToDue() const {
+    return static_cast<i64>(m_due.load(std::memory_order_relaxed) -
+                            m_elapsed.load(std::memory_order_relaxed));
+}
+
 u32 CFrameTimer::Poll() {
-    const i64 d = static_cast<i64>(m_due.load(std::memory_order_relaxed) -
-                                   m_elapsed.load(std::memory_order_relaxed));
+    const i64 d = TimeToDue();
     if (d > 0) return d <= static_cast<i64>(m_tick) ? 1u : 0u;
     ++m_frame;
     m_due.store(DueTime(m_frame, m_fps), std::memory_order_relaxed);
@@ -75,8 +79,7 @@ u32 CFrameTimer::Poll() {
 }
 
 u32 CFrameTimer::TicksUntilDue() const {
-    const i64 d = static_cast<i64>(m_due.load(std::memory_order_relaxed) -
-                                   m_elapsed.load(std::memory_order_relaxed));
+    const i64 d = TimeToDue();
     if (d <= 0 || m_tick == 0) return 0;
     return static_cast<u32>((d + m_tick - 1) / m_tick);
 }

@@ -63,6 +63,9 @@ class CFrameTimer {
     const Lateness& GetLateness() const { return m_lateness; }
 
   private:
+    // Game time left until the frame is due, in ms (0 or less: due).
+    i64 TimeToDue() const;
+
     u32 m_timerId = 0;
     u32 m_minPeriod = 0;
     u8 m_periodBegun = 0;
